@@ -1,0 +1,116 @@
+// Oversampler: converter construction, latency, and the block-exact down path.
+#include "plugin/Oversampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace quillmere {
+
+OversamplerQuality GetOversamplerQuality(int quality) noexcept {
+  // Transition band in percent, stop-band attenuation in dB, phase response.
+  static constexpr OversamplerQuality kTable[] = {
+      {20.0, 80.0, EResamplerPhase::kMinimum},  {15.0, 96.0, EResamplerPhase::kMinimum},
+      {10.0, 120.0, EResamplerPhase::kMinimum}, {5.0, 150.0, EResamplerPhase::kMinimum},
+      {2.0, 180.0, EResamplerPhase::kMinimum},  {2.0, 180.0, EResamplerPhase::kLinear},
+  };
+  if (quality < 0 || quality > 5) quality = 2;
+  return kTable[quality];
+}
+
+template <int NumChannels>
+Oversampler<NumChannels>::Oversampler(int factor, int quality, int maxBlockFrames, double sampleRate)
+    : factor_(factor), quality_(quality), sampleRate_(sampleRate), maxBlock_(maxBlockFrames) {}
+
+template <int NumChannels>
+void Oversampler<NumChannels>::BuildResamplers() {
+  const OversamplerQuality settings = GetOversamplerQuality(quality_);
+  const int maxBlock = std::max(maxBlock_, 1);
+  const double highRate = factor_ * sampleRate_;
+  for (int c = 0; c < NumChannels; ++c) {
+    upConverters_[c] = std::make_unique<PolyphaseResampler>(
+        sampleRate_, highRate, maxBlock, settings.transBandPercent, settings.attenuationDb, settings.phase);
+    downConverters_[c] = std::make_unique<PolyphaseResampler>(
+        highRate, sampleRate_, maxBlock * factor_, settings.transBandPercent, settings.attenuationDb,
+        settings.phase);
+  }
+  latency_ = 0;
+  if (upConverters_[0] && downConverters_[0]) {
+    const double upLatency = upConverters_[0]->getInLenBeforeOutPos(0) + upConverters_[0]->getLatencyFrac();
+    const double downLatency =
+        downConverters_[0]->getInLenBeforeOutPos(0) + downConverters_[0]->getLatencyFrac();
+    latency_ = static_cast<int>(std::lround(upLatency + downLatency / factor_));
+  }
+  for (int c = 0; c < NumChannels; ++c) {
+    inputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
+    outputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
+    // Room for the initial zeros plus one full block's worth of converter output.
+    const int maxOut = downConverters_[c]->getMaxOutLen(maxBlock * factor_);
+    leftoverBuffers_[c].assign(static_cast<size_t>(latency_ + maxOut + maxBlock), 0.0);
+    // The converters withhold `latency_` samples in total; starting the queue with
+    // that many zeros puts the shortfall at the start of the stream instead of
+    // opening a gap inside it.
+    pendingCounts_[c] = latency_;
+  }
+}
+
+template <int NumChannels>
+PolyphaseResampler* Oversampler<NumChannels>::GetUpConverter(int channel) const noexcept {
+  return channel >= 0 && channel < NumChannels ? upConverters_[channel].get() : nullptr;
+}
+
+template <int NumChannels>
+PolyphaseResampler* Oversampler<NumChannels>::GetDownConverter(int channel) const noexcept {
+  return channel >= 0 && channel < NumChannels ? downConverters_[channel].get() : nullptr;
+}
+
+template <int NumChannels>
+int Oversampler<NumChannels>::Upsample(int channel, const double* input, int nFrames,
+                                       double* output) noexcept {
+  PolyphaseResampler* up = GetUpConverter(channel);
+  if (!up || nFrames <= 0) return 0;
+  std::vector<double>& staging = inputBuffers_[channel];
+  nFrames = std::min(nFrames, static_cast<int>(staging.size()));
+  // Staged so that callers may upsample in place.
+  std::copy(input, input + nFrames, staging.begin());
+  double* converted = nullptr;
+  const int count = up->process(staging.data(), nFrames, converted);
+  std::copy(converted, converted + count, output);
+  return count;
+}
+
+template <int NumChannels>
+void Oversampler<NumChannels>::Downsample(int channel, const double* input, int count,
+                                          double* output, int nFrames) noexcept {
+  if (nFrames <= 0) return;
+  PolyphaseResampler* down = GetDownConverter(channel);
+  if (!down) {
+    std::fill(output, output + nFrames, 0.0);
+    return;
+  }
+  std::vector<double>& leftovers = leftoverBuffers_[channel];
+  int& pending = pendingCounts_[channel];
+  std::vector<double>& block = outputBuffers_[channel];
+  nFrames = std::min(nFrames, static_cast<int>(block.size()));
+
+  // Every processed sample goes through the converter, even when the queue alone
+  // could fill the block; dropping them would cut the stream.
+  double* converted = nullptr;
+  const int produced = count > 0 ? down->process(input, count, converted) : 0;
+  const int room = static_cast<int>(leftovers.size()) - pending;
+  const int accepted = std::min(produced, room);
+  std::copy(converted, converted + accepted, leftovers.begin() + pending);
+  pending += accepted;
+
+  const int taken = std::min(pending, nFrames);
+  std::copy(leftovers.begin(), leftovers.begin() + taken, block.begin());
+  std::fill(block.begin() + taken, block.begin() + nFrames, 0.0);
+  pending -= taken;
+  if (pending > 0)
+    std::memmove(leftovers.data(), leftovers.data() + taken, sizeof(double) * static_cast<size_t>(pending));
+  std::copy(block.begin(), block.begin() + nFrames, output);
+}
+
+template class Oversampler<2>;
+
+}  // namespace quillmere

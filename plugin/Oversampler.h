@@ -1,0 +1,82 @@
+// HiRes oversampling: per channel, one converter up to factor x the host rate and
+// one back down, the buffers around them and the latency the pair adds.
+//
+// Use per host block and channel c:
+//   int n = Upsample(c, hostIn, nFrames, highRateBuffer);   // n samples at factor x fs
+//   ... process n samples in place ...
+//   Downsample(c, highRateBuffer, n, hostOut, nFrames);     // exactly nFrames samples
+// After a build the stream comes back delayed by GetLatency() host samples; the
+// first block starts with that many zeros.
+#pragma once
+
+#include "plugin/dsp/PolyphaseResampler.h"
+
+#include <memory>
+#include <vector>
+
+namespace quillmere {
+
+struct OversamplerQuality {
+  double transBandPercent;
+  double attenuationDb;
+  EResamplerPhase phase;
+};
+
+// Quality 0..5 (real time uses 2, offline rendering 3); any other index is 2.
+OversamplerQuality GetOversamplerQuality(int quality) noexcept;
+
+template <int NumChannels>
+class Oversampler {
+ public:
+  Oversampler(int factor, int quality, int maxBlockFrames, double sampleRate);
+
+  // (Re)creates the converters and sizes the buffers from the current settings.
+  // Allocates: call from reset/activate only.
+  void BuildResamplers();
+
+  // Each setter only stores; BuildResamplers() applies them.
+  void SetQuality(int quality) noexcept { quality_ = quality; }
+  void SetMaxBlock(int maxBlockFrames) noexcept { maxBlock_ = maxBlockFrames; }
+  void SetSampleRate(double sampleRate) noexcept { sampleRate_ = sampleRate; }
+
+  int GetFactor() const noexcept { return factor_; }
+  int GetQuality() const noexcept { return quality_; }
+  int GetMaxBlock() const noexcept { return maxBlock_; }
+  double GetSampleRate() const noexcept { return sampleRate_; }
+  // Host-rate samples added by one up and one down conversion (rounded).
+  int GetLatency() const noexcept { return latency_; }
+
+  PolyphaseResampler* GetUpConverter(int channel) const noexcept;
+  PolyphaseResampler* GetDownConverter(int channel) const noexcept;
+
+  // Converts nFrames (at most the maximum block) host samples of `input` up and
+  // copies the result to `output`, which holds factor x nFrames samples. Returns
+  // the count written (fewer while the converter fills up after a build, 0 when
+  // the channel has no converter). Audio thread; no allocation.
+  int Upsample(int channel, const double* input, int nFrames, double* output) noexcept;
+
+  // Converts `count` high-rate samples down and writes exactly nFrames host
+  // samples to `output`: converter output that does not fit is kept for the next
+  // block, a shortfall is filled with zeros. Audio thread; no allocation.
+  void Downsample(int channel, const double* input, int count, double* output, int nFrames) noexcept;
+
+ private:
+  int factor_;
+  int quality_;
+  double sampleRate_;
+  int maxBlock_;
+  int latency_ = 0;
+  std::unique_ptr<PolyphaseResampler> upConverters_[NumChannels];
+  std::unique_ptr<PolyphaseResampler> downConverters_[NumChannels];
+  std::vector<double> inputBuffers_[NumChannels];
+  std::vector<double> outputBuffers_[NumChannels];
+  // Down-converted samples waiting for the next block; right after a build it
+  // holds the zeros that stand for the converters' initial shortfall, so the
+  // output stream is a continuous, delayed copy of the input.
+  std::vector<double> leftoverBuffers_[NumChannels];
+  int pendingCounts_[NumChannels] = {};
+};
+
+extern template class Oversampler<2>;
+
+}  // namespace quillmere

@@ -1,0 +1,76 @@
+// HiRes: the detector and gain stage at four times the host rate, between a
+// pair of converters per channel.
+#include <algorithm>
+#include <cstring>
+
+#include "plugin/vantor.h"
+
+using namespace quillmere;  // parameter indices
+
+namespace {
+constexpr int kOversamplingFactor = 4;
+constexpr int kRealtimeQuality = 2;
+constexpr int kOfflineQuality = 3;
+}  // namespace
+
+void vantor::SetupOversampling() {
+  const double fs = GetSampleRate();
+  if (fs <= 0.0) return;
+  const int quality = GetRenderingOffline() ? kOfflineQuality : kRealtimeQuality;
+  const int maxBlock = std::max(1024, GetBlockSize());
+  for (auto* oversampler : {&mOversampler, &mSidechainOversampler}) {
+    if (!*oversampler) {
+      *oversampler = std::make_unique<quillmere::Oversampler<2>>(kOversamplingFactor, quality, maxBlock, fs);
+      (*oversampler)->BuildResamplers();
+      continue;
+    }
+    (*oversampler)->SetQuality(quality);
+    (*oversampler)->SetMaxBlock(maxBlock);
+    (*oversampler)->SetSampleRate(fs);
+    (*oversampler)->BuildResamplers();
+  }
+  mOversamplerLatency = mOversampler->GetLatency();
+  UpdateCoefficients();
+}
+
+void vantor::CleanupOversampling() {
+  mOversampler.reset();
+  mSidechainOversampler.reset();
+}
+
+void vantor::ProcessOversampledBlock(double** inputs, double** outputs, int nFrames, int nChans) {
+  if (!mOversampler || mOversampler->GetFactor() < 2 || !mOversampler->GetUpConverter(0)) {
+    ProcessDirectBlock(inputs, outputs, nFrames, nChans);
+    return;
+  }
+
+  const int n = std::min(2, MainInputChannels());
+  int g = 0;
+  for (int c = 0; c < n; ++c) g = mOversampler->Upsample(c, inputs[c], nFrames, mUpsampled[c].data());
+
+  // The sidechain only goes up, for detection.
+  double* sidechain0 = nullptr;
+  double* sidechain1 = nullptr;
+  if (MaxNBuses(trellis::ERoute::kInput) > 1 && mSidechainOversampler && mSidechainOversampler->GetFactor() >= 2 &&
+      mSidechainOversampler->GetUpConverter(0)) {
+    const int s = SidechainFirstChannel();
+    const int maxIn = MaxNChannels(trellis::ERoute::kInput);
+    const bool hasA = s < maxIn && IsChannelConnected(trellis::ERoute::kInput, s);
+    const bool hasB = s + 1 < maxIn && IsChannelConnected(trellis::ERoute::kInput, s + 1);
+    if (hasA) {
+      mSidechainOversampler->Upsample(0, inputs[s], nFrames, mUpsampledSidechain[0].data());
+      sidechain0 = mUpsampledSidechain[0].data();
+    }
+    if (hasB) {
+      mSidechainOversampler->Upsample(1, inputs[s + 1], nFrames, mUpsampledSidechain[1].data());
+      sidechain1 = mUpsampledSidechain[1].data();
+    }
+    if (!hasA) sidechain0 = sidechain1 = nullptr;  // a second channel alone is no sidechain
+    if (!sidechain1) sidechain1 = sidechain0;
+  }
+
+  double* upsampled[2] = {mUpsampled[0].data(), mUpsampled[1].data()};
+  if (g > 0) ProcessDSPBlock(upsampled, upsampled, g, false, sidechain0, sidechain1);
+
+  for (int c = 0; c < n; ++c) mOversampler->Downsample(c, upsampled[c], g, outputs[c], nFrames);
+}

@@ -1,0 +1,216 @@
+// The compressor instance: configuration, parameter reactions, coefficients,
+// reset and the idle-timer work.
+#include "plugin/vantor.h"
+
+#include <cmath>
+
+#include "plugin/FactoryPresets.h"
+#include "plugin/ParameterTable.h"
+
+using namespace quillmere;  // parameter indices
+
+namespace {
+
+trellis::Config MakeConfig() {
+  trellis::Config c;
+  c.nParams = kNumParams;
+  c.nPresets = vantor::kNumPresets;
+  c.channelIOStr = "1-1 1.1-1 1.2-1 2-2 2.1-2 2.2-2";
+  c.pluginName = "Vantor";
+  c.productName = "Vantor";
+  c.mfrName = "Quillmere Audio";
+  c.vendorVersion = (4 << 16) | (1 << 8) | 2;
+  c.uniqueID = trellis::FourCharCode("4q35");
+  c.mfrID = trellis::FourCharCode("Qmra");
+  c.latency = 0;
+  c.plugType = 0;
+  c.plugHasUI = true;
+  c.plugWidth = 700;
+  c.plugHeight = 249;
+  c.plugMinWidth = 233;
+  c.plugMinHeight = 83;
+  c.plugMaxWidth = 2100;
+  c.plugMaxHeight = 747;
+  c.plugHostResize = false;
+  return c;
+}
+
+// A one-pole coefficient for a time constant of timeSeconds at sampleRate.
+double OnePoleCoefficient(double timeSeconds, double sampleRate) { return std::exp(-1.0 / (timeSeconds * sampleRate)); }
+
+}  // namespace
+
+vantor::vantor(const trellis::InstanceInfo& info) : trellis::Plugin(info, MakeConfig()) {
+  quillmere::InitVantorParams(*this);
+
+  mFilter.SetType(EFilterType::kHighPass);
+  mFilter.SetFreq(10.0);
+  mFilter.SetS(1.0);
+  mFilter.SetGain(0.0);
+  mFilter.SetSampleRate(44100);
+
+  for (auto* env : {&mInputEnvelope, &mMeterEnvelope}) {
+    env->setAttack(0.01);
+    env->setRelease(0.6);
+    env->setSampleRate(44100.0);
+  }
+
+  MakeDefaultPreset(nullptr, 1);
+  quillmere::MakeFactoryPresets(*this);
+}
+
+vantor::~vantor() {
+  // The idle timer calls OnIdle on this object: stop it before members go.
+  DestroyTimer();
+  CleanupOversampling();
+}
+
+void vantor::OnParamChange(int paramIdx) {
+  if (paramIdx < 0 || paramIdx >= kNumParams) return;
+  const double v = GetParam(paramIdx)->Value();
+  const int asInt = static_cast<int>(v);
+  switch (paramIdx) {
+    case kThreshold: mThresholdTarget = v; break;
+    case kRatio: {
+      // Store the all-in flag before the ratio so that a block reading both
+      // never sees "All In" with a stale fixed ratio for long.
+      static constexpr double kRatios[] = {4.0, 8.0, 12.0, 20.0, 20.0};
+      const bool inRange = asInt >= 0 && asInt <= 4;
+      mAllIn = asInt == 4;
+      mRatio = inRange ? kRatios[asInt] : 4.0;
+      break;
+    }
+    case kCompensation: mCompensationTarget = v; break;
+    case kAttack:
+    case kRelease: UpdateCoefficients(); break;
+    case kParallel: mParallelTarget = v; break;
+    case kHiRes: mHiResRequest = asInt == 1 ? 1 : 0; break;
+    case kDetectorHPF: mFilterFreqHz = v; break;
+    case kSidechain: mSidechainOn = asInt == 1; break;
+    case kImpetus: {
+      mImpetusTarget = v;
+      // 34064.17526964438 is 1.11^100, so the amount runs to exactly 0.5 at 100 %.
+      const double amount = std::pow(1.11, v) / 34064.17526964438 * 0.5;
+      mImpetusAmount = amount;
+      mImpetusGain = 1.0 / (1.0 - amount);
+      break;
+    }
+    case kAutoMakeup: mAutoMakeupOn = asInt == 1; break;
+    case kMeter: mMeterMode = asInt; break;
+    default: break;
+  }
+}
+
+void vantor::UpdateCoefficients() {
+  const double fs = EffectiveSampleRate();
+  mAttackCoef = OnePoleCoefficient(GetParam(kAttack)->Value() / 1000000.0, fs);
+  mReleaseCoef = OnePoleCoefficient(GetParam(kRelease)->Value() / 1000.0, fs);
+  mBoostRiseCoef = OnePoleCoefficient(0.00001, fs);
+  mBoostFallCoef = OnePoleCoefficient(kBoostFallSeconds, fs);
+}
+
+void vantor::InterpolateControls() {
+  for (SmoothedControl* c : {&mThreshold, &mCompensation, &mParallel, &mImpetus}) c->step();
+}
+
+void vantor::ApplyMeterMode(int meterMode) {
+  // Gain reduction is shown with instant ballistics; the output level with a
+  // short release so peaks stay readable.
+  mAppliedMeterMode = meterMode;
+  mMeterEnvelope.setAttack(0.01);
+  mMeterEnvelope.setRelease(meterMode == 1 ? 0.01 : 0.6);
+}
+
+void vantor::OnReset() {
+  const double fs = GetSampleRate();
+
+  const double controlCoef = std::exp(-1.0 / (fs * 0.001));  // 1 ms glide
+  mThreshold.coefficient = mCompensation.coefficient = mParallel.coefficient = mImpetus.coefficient = controlCoef;
+  mThreshold.target = mThresholdTarget;
+  mCompensation.target = mCompensationTarget;
+  mParallel.target = mParallelTarget;
+  mImpetus.target = mImpetusTarget;
+
+  mFilter.SetSampleRate(static_cast<long>(fs));
+  mFilter.InitializeState();
+
+  const bool hiResParam = GetParam(kHiRes)->Int() == 1;
+  bool active = hiResParam;
+  mHiResRequested = hiResParam;
+  mHiResRequest = -1;
+  mHiResSwitching = false;
+  mHiResFadingOut = true;
+  mRampLength = mRampPosition = 0;
+
+  // Offline rendering turns HiRes on by itself, and the first reset back in
+  // real time turns it off again if it was only on for that reason.
+  const bool offline = GetRenderingOffline();
+  if (offline) {
+    if (!mOfflineState) {
+      mOfflineState = true;
+      if (!hiResParam) {
+        active = true;
+        mHiResForced = true;
+      } else {
+        mHiResForced = false;
+      }
+    } else if (mHiResForced) {
+      active = true;
+    }
+  } else if (mOfflineState && mHiResForced) {
+    mOfflineState = false;
+    mHiResForced = false;
+  } else {
+    mOfflineState = false;
+  }
+  mHiResActive = active;
+
+  const double effectiveRate = fs * (active ? 4.0 : 1.0);
+  mInputEnvelope.setSampleRate(effectiveRate);
+  mMeterEnvelope.setSampleRate(effectiveRate);
+  ApplyMeterMode(mMeterMode);
+
+  mEnvelopeDb = mBoost = mGainReductionDb = 0.0;
+  mGainReductionLinear = 1.0;
+  mInputLevel = mMeterLevel = 1e-25;
+
+  mSidechainFirstChannel = MaxNChannelsForBus(trellis::ERoute::kInput, 0);
+
+  const size_t n = static_cast<size_t>(std::max(1024, GetBlockSize()));
+  for (int c = 0; c < 2; ++c) {
+    mUpsampled[c].resize(4 * n, 0.0);
+    mMainCopy[c].resize(n, 0.0);
+    mUpsampledSidechain[c].resize(4 * n, 0.0);
+    mSidechainCopy[c].resize(n, 0.0);
+    mBypassOutput[c].resize(n, 0.0);
+  }
+
+  SetupOversampling();
+
+  const int latency = active ? mOversamplerLatency : 0;
+  if (latency != mReportedLatency) {
+    SetLatency(latency);
+    mReportedLatency = latency;
+  }
+  mLatencyChangePending.exchange(false);
+  UpdateCoefficients();
+}
+
+void vantor::OnIdle() {
+  if (mLatencyChangePending.load()) {
+    const int pending = mPendingLatency.load();
+    if (pending != mReportedLatency) {
+      SetLatency(pending);
+      mReportedLatency = pending;
+    }
+    mLatencyChangePending = false;
+  }
+  if (!HasOpenEditor()) return;
+  UpdateEditorDisplays();
+  mInputSender.TransmitData(*this);
+  mMeterSender.TransmitData(*this);
+}
+
+bool vantor::HasOpenEditor() const { return false; }
+
+void vantor::UpdateEditorDisplays() {}

@@ -1,0 +1,164 @@
+// Vantor, the compressor instance: its configuration and twelve parameters,
+// the coefficients derived from them, the per-sample signal path, HiRes (4x
+// oversampling) and the meter feed towards the editor.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "plugin/Oversampler.h"
+#include "plugin/ParameterTable.h"
+#include "plugin/dsp/Envelope.h"
+#include "plugin/dsp/SmoothedControl.h"
+#include "plugin/dsp/rbjfilter.h"
+#include "trellis/IBufferSender.h"
+#include "trellis/clap/IClapPlugin.h"
+
+namespace trellis {
+using Plugin = IClapPlugin;
+}
+
+class vantor final : public trellis::Plugin {
+ public:
+  using trellis::Plugin::OnParamChange;
+
+  static constexpr int kNumPresets = 100;
+  static constexpr int kMeterChannels = 2;
+  static constexpr int kMeterQueueSize = 64;
+  static constexpr int kMeterValuesPerChannel = 128;
+  using MeterSender = trellis::IBufferSender<kMeterChannels, kMeterQueueSize, kMeterValuesPerChannel>;
+
+  explicit vantor(const trellis::InstanceInfo& info);
+  ~vantor() override;
+
+  // Whichever thread changed the parameter: audio (host events), main (state,
+  // presets, activation) or the editor's display timer (gestures).
+  void OnParamChange(int paramIdx) override;
+  // idle timer thread
+  void OnIdle() override;
+  // main thread (activate) or audio thread (reset)
+  void OnReset() override;
+  // audio thread
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+  void ProcessWhileBypassed(double** inputs, int nFrames) override;
+
+  void UpdateCoefficients();
+  void InterpolateControls();
+
+  // The "All In" boost falls back towards 0 between transients with this time
+  // constant, so the ratio relaxes to 12:1 once the program calms down.
+  static constexpr double kBoostFallSeconds = 0.5;
+
+  // Read-only views for tests and tools that link the instance directly.
+  bool HiResActive() const { return mHiResActive; }
+  int OversamplerLatency() const { return mOversamplerLatency; }
+
+ private:
+  void ProcessAudioBlock(double** inputs, double** outputs, int nFrames, bool sendMeters);
+  void ProcessDirectBlock(double** inputs, double** outputs, int nFrames, int nChans);
+  void ProcessDSPBlock(double** inputs, double** outputs, int nFrames, bool sidechainFromInputs, double* sidechain0,
+                       double* sidechain1);
+  void ApplyHiResFade(double** outputs, int nFrames, int nOut);
+  void PushMeters(bool stereo);
+
+  void ApplyMeterMode(int meterMode);
+  void StartHiResSwitchIfRequested();
+  bool HasOpenEditor() const;
+  void UpdateEditorDisplays();
+
+  void SetupOversampling();
+  void CleanupOversampling();
+  void ProcessOversampledBlock(double** inputs, double** outputs, int nFrames, int nChans);
+
+  // The effective rate of the detector and gain stage.
+  double EffectiveSampleRate() const { return GetSampleRate() * (mHiResActive ? 4.0 : 1.0); }
+  // Where the sidechain starts among the input channels of this block: after
+  // a mono main input it is channel 1, otherwise channel 2.
+  int SidechainFirstChannel() const;
+
+  // Fields written by OnParamChange (on any thread) and read by the audio
+  // thread once per block are relaxed atomics: each is read whole, and a pair
+  // torn between two fields lasts at most one block.
+  template <typename T>
+  struct Shared {
+    std::atomic<T> value;
+    Shared(T v) : value(v) {}
+    Shared& operator=(T v) { value.store(v, std::memory_order_relaxed); return *this; }
+    operator T() const { return value.load(std::memory_order_relaxed); }
+  };
+
+  // controls: the glide runs on the audio thread towards these targets
+  SmoothedControl mThreshold, mCompensation, mParallel, mImpetus;
+  Shared<double> mThresholdTarget{0.0}, mCompensationTarget{0.0}, mParallelTarget{0.0}, mImpetusTarget{0.0};
+
+  // gain computer
+  Shared<double> mRatio{4.0};
+  Shared<bool> mAllIn{false};
+  Shared<double> mAttackCoef{0.0};
+  Shared<double> mReleaseCoef{0.0};
+  Shared<double> mBoostRiseCoef{0.0};
+  Shared<double> mBoostFallCoef{0.0};
+
+  // Impetus
+  Shared<double> mImpetusGain{1.0};
+  Shared<double> mImpetusAmount{0.0};
+
+  // switches
+  Shared<int> mMeterMode{0};
+  int mAppliedMeterMode = 0;  // audio thread's copy, applied to the meter envelope
+  Shared<bool> mSidechainOn{false};
+  Shared<bool> mAutoMakeupOn{false};
+
+  // detector filter
+  rbjfilter mFilter;
+  Shared<double> mFilterFreqHz{10.0};
+  int mSidechainFirstChannel = 2;
+
+  // detector state
+  double mEnvelopeDb = 0.0;
+  double mBoost = 0.0;
+  double mGainReductionDb = 0.0;
+  double mGainReductionLinear = 1.0;
+
+  // meter envelopes
+  envelope::AttRelEnvelope mInputEnvelope{10.0, 100.0, 44100.0};
+  envelope::AttRelEnvelope mMeterEnvelope{10.0, 100.0, 44100.0};
+  double mInputLevel = 0.0;
+  double mMeterLevel = 0.0;
+
+  // meter feed: upper meter (input level), lower meter (output or gain reduction)
+  MeterSender mInputSender;
+  MeterSender mMeterSender;
+
+  // oversampling: main signal, sidechain
+  std::unique_ptr<quillmere::Oversampler<2>> mOversampler;
+  std::unique_ptr<quillmere::Oversampler<2>> mSidechainOversampler;
+  int mOversamplerLatency = 0;
+
+  // HiRes. A request from OnParamChange (-1 none, 0 off, 1 on) is taken up
+  // by the audio thread at the next block; the switch itself runs there.
+  Shared<int> mHiResRequest{-1};
+  Shared<bool> mHiResActive{false};
+  bool mHiResRequested = false;
+  bool mHiResSwitching = false;
+  bool mHiResFadingOut = false;
+  int mRampLength = 0;
+  int mRampPosition = 0;
+
+  // latency handover from the audio thread to the idle timer
+  std::atomic<bool> mLatencyChangePending{false};
+  std::atomic<int> mPendingLatency{0};
+  std::atomic<int> mReportedLatency{0};
+
+  // scratch, sized in OnReset
+  std::vector<double> mUpsampled[2];
+  std::vector<double> mMainCopy[2];
+  std::vector<double> mUpsampledSidechain[2];
+  std::vector<double> mSidechainCopy[2];
+  std::vector<double> mBypassOutput[2];
+
+  // offline rendering
+  bool mOfflineState = false;
+  bool mHiResForced = false;
+};

@@ -1,0 +1,133 @@
+// The plug-in object the host drives through CLAP: joins the API base
+// (parameters, presets, editor plumbing), the processor frame (channels and
+// buffers) and the generic CLAP class, and implements the lifecycle, the
+// process loop and the extensions.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "trellis/Config.h"
+#include "trellis/IApiBase.h"
+#include "trellis/IProcessor.h"
+#include "trellis/ISpscQueue.h"
+#include "trellis/clap/ClapPluginBase.h"
+#include "trellis/clap/InstanceInfo.h"
+
+namespace trellis {
+
+class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
+ public:
+  IClapPlugin(const InstanceInfo& info, const Config& config);
+  ~IClapPlugin() override;
+
+  // Framework operations used by the instance.
+  void SetLatency(int samples) override;  // any thread
+  void SetTailSize(int samples) override;  // main thread
+  void SendMidiMsg(const IMidiMsg& msg);   // audio thread
+  void SendSysEx(const ISysEx& msg);       // audio thread
+  bool IsPresetScan() const noexcept { return mPresetScan; }
+
+  // API base: host-facing parameter notifications (display timer thread).
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
+  // Queue consumers shared by process and paramsFlush.
+  void ProcessInputEvents(const clap_input_events* events) noexcept;
+  void ProcessOutputParams(const clap_output_events* events) noexcept;
+  void ProcessOutputEvents(const clap_output_events* events, int nFrames) noexcept;
+
+  int CurrentConfigIndex() const noexcept { return mConfigIdx; }
+  // Channels of the host's first input port in the current block (at most
+  // the widest main bus): what is main signal and what is sidechain.
+  int MainInputChannels() const noexcept { return mMainInputChannels; }
+
+ protected:
+  // clap_plugin
+  bool init() noexcept override;                                                          // main
+  bool activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames) noexcept override;  // main
+  void deactivate() noexcept override;                                                     // main
+  bool startProcessing() noexcept override { return true; }                                // audio
+  void stopProcessing() noexcept override {}                                               // audio
+  void reset() noexcept override;                                                          // audio
+  clap_process_status process(const clap_process* process) noexcept override;              // audio
+
+  bool implementsParams() const noexcept override { return true; }
+  bool implementsState() const noexcept override { return true; }
+  bool implementsAudioPorts() const noexcept override;
+  bool implementsAudioPortsConfig() const noexcept override { return NIOConfigs() > 0; }
+  bool implementsLatency() const noexcept override { return true; }
+  bool implementsTail() const noexcept override { return true; }
+  bool implementsRender() const noexcept override { return true; }
+  bool implementsPresetLoad() const noexcept override { return NPresets() > 0; }
+
+  // clap.params
+  uint32_t paramsCount() const noexcept override;
+  bool paramsInfo(uint32_t paramIndex, clap_param_info* info) const noexcept override;
+  bool paramsValue(clap_id paramId, double* value) noexcept override;
+  bool paramsValueToText(clap_id paramId, double value, char* display, uint32_t size) noexcept override;
+  bool paramsTextToValue(clap_id paramId, const char* display, double* value) noexcept override;
+  void paramsFlush(const clap_input_events* in, const clap_output_events* out) noexcept override;
+
+  // clap.state
+  bool stateSave(const clap_ostream* stream) noexcept override;
+  bool stateLoad(const clap_istream* stream) noexcept override;
+
+  // clap.audio-ports, clap.audio-ports-config
+  uint32_t audioPortsCount(bool isInput) const noexcept override;
+  bool audioPortsInfo(uint32_t index, bool isInput, clap_audio_port_info* info) const noexcept override;
+  uint32_t audioPortsConfigCount() noexcept override;
+  bool audioPortsGetConfig(uint32_t index, clap_audio_ports_config* config) noexcept override;
+  bool audioPortsSetConfig(clap_id configId) noexcept override;
+
+  // clap.latency, clap.tail, clap.render
+  uint32_t latencyGet() const noexcept override;
+  uint32_t tailGet() const noexcept override;
+  bool renderHasHardRealtimeRequirement() noexcept override { return false; }
+  bool renderSetMode(clap_plugin_render_mode mode) noexcept override;
+
+  // clap.preset-load/2
+  bool presetLoadFromLocation(uint32_t locationKind, const char* location, const char* loadKey) noexcept override;
+
+ private:
+  struct HostParamChange {
+    enum Kind : int32_t { kBeginGesture = 0, kValue = 1, kEndGesture = 2 };
+    int32_t kind = kValue;
+    int32_t idx = 0;
+    double value = 0.0;
+  };
+  static constexpr int kHostParamQueueSize = 512;
+  // Larger host blocks are split; this bounds what activate allocates.
+  static constexpr uint32_t kMaxBlockSize = 1u << 16;
+
+  bool IsValidParamId(clap_id id) const noexcept { return id < static_cast<clap_id>(NParams()); }
+  bool IsContinuous(int paramIdx) const noexcept;
+  void FlushParamsIfNeeded();
+  void RequestParamsRescan();
+  void SetDefaultConfig();
+  bool ConfigMatches(int configIdx, int nChannels) const;
+  void ReadTransport(const clap_event_transport* transport) noexcept;
+  void ProcessChunk(const clap_process* process, uint32_t offset, uint32_t nFrames, bool use64) noexcept;
+
+  bool mPresetScan = false;
+  ISpscQueue<HostParamChange, kHostParamQueueSize> mParamsToHost;
+  std::vector<IMidiMsg> mMidiOutput;
+  std::vector<SysExData> mSysExOutput;
+  // Stand-ins for channel pointers a host leaves null, one block long.
+  std::vector<double> mSilence64, mDiscard64;
+  std::vector<float> mSilence32, mDiscard32;
+  std::vector<float*> mFloatChannelPtrs;
+  std::vector<double*> mDoubleChannelPtrs;
+  int mConfigIdx = 0;
+  int mMainInputChannels = 0;
+  bool mHostSupportsTail = false;
+  bool mTailChanged = false;
+  int mSilentSamples = 0;
+  std::atomic<bool> mLatencyPending{false};
+  std::atomic<bool> mLatencyCallbackQueued{false};
+  std::atomic<int> mPendingLatency{0};
+};
+
+}  // namespace trellis

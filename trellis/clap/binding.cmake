@@ -1,0 +1,13 @@
+# The CLAP binding of the framework: the generic plug-in class, the plug-in
+# object with its extensions and preset discovery. The module entry itself
+# (Entry.cpp) is compiled into each module.
+add_library(trellis_clap STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ClapPluginBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IClapPlugin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapAudioPorts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapPresetLoad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PresetProvider.cpp
+)
+target_link_libraries(trellis_clap PUBLIC clap_abi trellis Threads::Threads)
