@@ -68,13 +68,14 @@ PolyphaseResampler::PolyphaseResampler(double srcSampleRate, double dstSampleRat
   // Up conversion inserts factor - 1 zeros per sample, so its filter gains factor.
   const double dcGain = upsampling_ ? factor_ : 1.0;
   prototype_ = fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, attenuation, dcGain, factor_);
-  int prototypeDelay = static_cast<int>(prototype_.size() - 1) / 2;
+  double prototypeDelay = static_cast<double>(prototype_.size() - 1) / 2.0;
   if (phase == EResamplerPhase::kMinimum) {
     prototype_ = fir::ToMinimumPhase(prototype_, attenuation, factor_);
-    prototypeDelay = static_cast<int>(std::lround(fir::DcGroupDelay(prototype_)));
+    prototypeDelay = fir::DcGroupDelay(prototype_);
   }
-  // Both designs place the delay on a whole multiple of the factor.
-  delayLowRate_ = prototypeDelay / factor_;
+  // Both designs place the delay on a whole multiple of the factor (the
+  // minimum-phase one up to a few thousandths of a sample).
+  delayLowRate_ = static_cast<int>(std::lround(prototypeDelay / factor_));
 
   if (upsampling_) {
     tapsPerPhase_ = static_cast<int>((prototype_.size() + factor_ - 1) / factor_);

@@ -117,7 +117,7 @@ inline constexpr std::array<Placement, 18> kPlacements{{
     {"Sidechain", Bitmap::Button, 613, 28, 0, 0.0},
     {"Auto Makeup", Bitmap::Button, 613, 205, 0, 0.0},
     {"Attack", Bitmap::Knob, 113, 19, 0, (20.0 - 5.0) / (2000.0 - 5.0)},
-    {"Release", Bitmap::Knob, 240, 82, 0, (250.0 - 1.0) / (1000.0 - 1.0)},
+    {"Release", Bitmap::Knob, 250, 82, 0, (250.0 - 1.0) / (1000.0 - 1.0)},
     {"Impetus", Bitmap::Knob, 113, 146, 0, 0.0},
     {"Threshold", Bitmap::TopSlide, 422, 5, 0, 1.0},
     {"Compensation", Bitmap::BotSlide, 424, 197, 0, 0.5},
