@@ -1,0 +1,451 @@
+// The X11 editor window on a real X server: drawing seen through screenshots at
+// two scales, pointer and key input sent with XTest, the clipboard and an XDND
+// drop exchanged with a second connection, restoring the host's properties, and
+// repeated opening and closing. Skipped when no X display can be opened.
+// gtest first: Xlib defines macros (None, Bool) that collide with its names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "gfx/linux/IGfxX11.h"
+#include "tests/gfx/GfxTestSupport.h"
+
+using namespace trellis::gfx;
+using gfxtest::RecordingControl;
+
+namespace {
+
+// Records keys with their text and modifiers as well.
+class InputControl : public RecordingControl {
+ public:
+  using RecordingControl::RecordingControl;
+  bool OnKeyDown(float, float, const trellis::IKeyPress& key) override {
+    std::string mods;
+    if (key.S) mods += 'S';
+    if (key.C) mods += 'C';
+    if (key.A) mods += 'A';
+    events.push_back("key " + std::to_string(key.VK) + " '" + key.utf8 + "'" +
+                     (mods.empty() ? "" : " " + mods));
+    return true;
+  }
+  bool IsDropTarget() const override { return true; }
+};
+
+class X11WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    // A busy server can refuse a connection for a moment; only a lasting refusal skips.
+    for (int attempt = 0; attempt < 20 && !xt; ++attempt) {
+      if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      xt = XOpenDisplay(nullptr);
+    }
+    if (!xt) GTEST_SKIP() << "no X display";
+    int eventBase, errorBase, major, minor;
+    if (!XTestQueryExtension(xt, &eventBase, &errorBase, &major, &minor)) {
+      GTEST_SKIP() << "no XTest extension";
+    }
+    parent = XCreateSimpleWindow(xt, DefaultRootWindow(xt), 20, 20, 640, 400, 0, 0, 0);
+    XMapWindow(xt, parent);
+    aware = XInternAtom(xt, "XdndAware", False);
+    proxy = XInternAtom(xt, "XdndProxy", False);
+    const long oldVersion = 3;
+    XChangeProperty(xt, parent, aware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&oldVersion), 1);
+    XSync(xt, False);
+  }
+
+  void TearDown() override {
+    g.reset();
+    if (xt) {
+      XDestroyWindow(xt, parent);
+      XCloseDisplay(xt);
+    }
+  }
+
+  // Background blue 0..100 x 0..60 points, A green (parameter 0), B red (none).
+  void Open(float drawScale = 1.f, float screenScale = 1.f) {
+    g = std::make_unique<IGfxX11>(delegate, 100, 60, 60, 1.f);
+    if (drawScale != 1.f) g->Resize(100, 60, drawScale);
+    if (screenScale != 1.f) g->SetScreenScale(screenScale);
+    delegate.layout = [this](IGfxContext* graphics) {
+      graphics->AttachControl(new RecordingControl(IRECT(0, 0, 100, 60), -1, IColor(255, 0, 0, 255)));
+      a = static_cast<InputControl*>(graphics->AttachControl(new InputControl(IRECT(10, 10, 40, 30), 0)));
+      b = static_cast<InputControl*>(
+          graphics->AttachControl(new InputControl(IRECT(50, 10, 90, 30), -1, IColor(255, 255, 0, 0))));
+    };
+    window = Window(reinterpret_cast<uintptr_t>(g->OpenWindow(reinterpret_cast<void*>(parent))));
+    ASSERT_NE(window, 0u);
+  }
+
+  // Polls `condition` under the window lock until it holds (or gives up after 5 s).
+  bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+      {
+        auto lock = g->LockWindow();
+        if (condition()) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  unsigned long PixelAt(int x, int y) {
+    XImage* image = XGetImage(xt, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  bool WaitForPixel(int x, int y, unsigned long rgb) {
+    for (int i = 0; i < 1000; ++i) {
+      if (PixelAt(x, y) == rgb) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  void MoveTo(int windowX, int windowY) {
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(xt, window, DefaultRootWindow(xt), windowX, windowY, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(xt, DefaultScreen(xt), rootX, rootY, CurrentTime);
+    XSync(xt, False);
+  }
+  void Button(unsigned button, bool press, unsigned long delayMs = 0) {
+    XTestFakeButtonEvent(xt, button, press, delayMs);
+    XSync(xt, False);
+  }
+  void Click(unsigned button, unsigned long delayMs = 0) {
+    Button(button, true, delayMs);
+    Button(button, false);
+  }
+  void Key(KeySym keySym, bool press) {
+    XTestFakeKeyEvent(xt, XKeysymToKeycode(xt, keySym), press, CurrentTime);
+    XSync(xt, False);
+  }
+  std::vector<std::string> Events(InputControl* control) {
+    auto lock = g->LockWindow();
+    return control->events;
+  }
+
+  gfxtest::RecordingDelegate delegate;
+  Display* xt = nullptr;
+  Window parent = 0, window = 0;
+  Atom aware = None, proxy = None;
+  std::unique_ptr<IGfxX11> g;
+  InputControl* a = nullptr;
+  InputControl* b = nullptr;
+};
+
+TEST_F(X11WindowTest, DrawsTheControlsAndRedrawsChanges) {
+  Open();
+  EXPECT_EQ(delegate.layouts, 1);
+  EXPECT_EQ(delegate.uiOpens, 1);
+  EXPECT_STREQ(g->GetPlatformAPIStr(), "X11");
+  EXPECT_TRUE(WaitForPixel(20, 20, 0x00C800)) << "A";
+  EXPECT_EQ(PixelAt(5, 5), 0x0000FFu) << "background";
+  EXPECT_EQ(PixelAt(60, 20), 0xFF0000u) << "B";
+
+  {
+    auto lock = g->LockWindow();
+    a->fillColor = IColor(255, 255, 255, 255);
+    a->SetDirty(false);
+  }
+  EXPECT_TRUE(WaitForPixel(20, 20, 0xFFFFFF));
+  EXPECT_TRUE(WaitFor([&] { return !a->IsDirty(); })) << "drawn controls become clean";
+}
+
+TEST_F(X11WindowTest, ScalesCombineForSizeDrawingAndInput) {
+  Open(1.5f, 2.f);  // 3 pixels per point
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(xt, window, &attributes);
+  EXPECT_EQ(attributes.width, 300);
+  EXPECT_EQ(attributes.height, 180);
+  EXPECT_TRUE(WaitForPixel(45, 45, 0x00C800)) << "A's point (15, 15)";
+  EXPECT_EQ(PixelAt(27, 27), 0x0000FFu);
+
+  MoveTo(90, 60);
+  Click(Button1);
+  EXPECT_TRUE(WaitFor([&] { return a->Count("up") == 1; }));
+  EXPECT_EQ(a->Count("down 30,20 L"), 1) << "pixel (90, 60) is point (30, 20)";
+}
+
+TEST_F(X11WindowTest, PointerButtonsClicksAndDrags) {
+  Open();
+  ASSERT_TRUE(WaitForPixel(20, 20, 0x00C800));
+  MoveTo(20, 20);
+  Click(Button1);
+  Click(Button1);             // quick: a double click
+  Click(Button1);             // after a double click: a plain click again
+  Click(Button1, 300);        // too late for a double click
+  Click(Button2);             // ignored
+  Click(Button4);             // wheel up
+  Click(Button5);             // wheel down
+  XTestFakeKeyEvent(xt, XKeysymToKeycode(xt, XK_Control_L), True, CurrentTime);
+  Click(Button1, 300);
+  XTestFakeKeyEvent(xt, XKeysymToKeycode(xt, XK_Control_L), False, CurrentTime);
+  ASSERT_TRUE(WaitFor([&] { return a->Count("up") == 4 && a->Count("wheel") == 2; }));
+  // The release after a double click finds no capture: the double click released it.
+  const std::vector<std::string> expected = {
+      "down 20,20 L", "up 20,20 L",  "dbl 20,20 L", "down 20,20 L", "up 20,20 L",  "down 20,20 L",
+      "up 20,20 L",   "wheel 20,20", "wheel 20,20", "down 20,20 LC", "up 20,20 LC"};
+  std::vector<std::string> got = Events(a);
+  std::erase_if(got, [](const std::string& e) {
+    return !(e.rfind("down", 0) == 0 || e.rfind("up", 0) == 0 || e.rfind("dbl", 0) == 0 ||
+             e.rfind("wheel", 0) == 0);
+  });
+  EXPECT_EQ(got, expected);
+
+  // A right-button drag on B (no parameter) continues outside the window.
+  MoveTo(60, 20);
+  Button(Button3, true);
+  MoveTo(70, 25);
+  MoveTo(200, 100);
+  Button(Button3, false);
+  ASSERT_TRUE(WaitFor([&] { return b->Count("up") == 1; }));
+  std::vector<std::string> drags = Events(b);
+  std::erase_if(drags, [](const std::string& e) { return e.rfind("drag", 0) != 0; });
+  EXPECT_EQ(drags, (std::vector<std::string>{"drag 70,25 R", "drag 200,100 R"}));
+}
+
+TEST_F(X11WindowTest, KeysReachTheControlUnderThePointer) {
+  Open();
+  ASSERT_TRUE(WaitForPixel(20, 20, 0x00C800));
+  MoveTo(20, 20);
+  Key(XK_a, true);
+  Key(XK_a, false);
+  Key(XK_Shift_L, true);
+  Key(XK_a, true);
+  Key(XK_a, false);
+  Key(XK_Shift_L, false);
+  Key(XK_F1, true);
+  Key(XK_F1, false);
+  Key(XK_Left, true);
+  Key(XK_Left, false);
+  ASSERT_TRUE(WaitFor([&] { return a->Count("key 37") == 1; }));
+  std::vector<std::string> keys = Events(a);
+  std::erase_if(keys, [](const std::string& e) { return e.rfind("key", 0) != 0; });
+  // A modifier's own press carries the state from before it.
+  EXPECT_EQ(keys, (std::vector<std::string>{"key 65 'a'", "key 16 ''", "key 65 'A' S", "key 37 ''"}));
+}
+
+TEST_F(X11WindowTest, CursorShapesAreRestorable) {
+  Open();
+  EXPECT_EQ(g->SetMouseCursor(kCursorSizeNWSE), kCursorArrow);
+  const ECursor previous = g->SetMouseCursor(kCursorSizeNWSE);
+  EXPECT_EQ(g->SetMouseCursor(previous), kCursorSizeNWSE);
+  EXPECT_EQ(g->SetMouseCursor(kCursorArrow), previous);
+  g->HideMouseCursor(true);
+  g->HideMouseCursor(false);
+}
+
+TEST_F(X11WindowTest, ClipboardWorksBothWays) {
+  Open();
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_TRUE(other);
+  const Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+  const Atom into = XInternAtom(other, "TEST_INTO", False);
+  const Window requester = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+
+  // The editor owns the clipboard; the display timer answers the other client.
+  ASSERT_TRUE(g->SetTextInClipboard("h\xc3\xa9llo"));
+  std::string text;
+  EXPECT_TRUE(g->GetTextFromClipboard(text));
+  EXPECT_EQ(text, "h\xc3\xa9llo");
+  XConvertSelection(other, clipboard, utf8, into, requester, CurrentTime);
+  XFlush(other);
+  XEvent event{};
+  do {
+    XNextEvent(other, &event);
+  } while (event.type != SelectionNotify);
+  ASSERT_EQ(event.xselection.property, into);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(other, requester, into, 0, 1024, True, AnyPropertyType, &type, &format, &items,
+                     &after, &data);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), items), "h\xc3\xa9llo");
+  XFree(data);
+
+  // The other client owns it and answers on a thread of its own.
+  XSetSelectionOwner(other, clipboard, requester, CurrentTime);
+  XSync(other, False);
+  std::atomic<bool> serve{true};
+  std::thread owner([&] {
+    while (serve) {
+      while (XPending(other)) {
+        XEvent request;
+        XNextEvent(other, &request);
+        if (request.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& r = request.xselectionrequest;
+        const char* answer = "world";
+        XChangeProperty(other, r.requestor, r.property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(answer), 5);
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.property = r.property;
+        reply.xselection.time = r.time;
+        XSendEvent(other, r.requestor, False, NoEventMask, &reply);
+        XFlush(other);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  text.clear();
+  EXPECT_TRUE(g->GetTextFromClipboard(text));
+  EXPECT_EQ(text, "world");
+  serve = false;
+  owner.join();
+
+  // An owner that never answers: false, and the output is left alone.
+  text = "unchanged";
+  EXPECT_FALSE(g->GetTextFromClipboard(text));
+  EXPECT_EQ(text, "unchanged");
+  XDestroyWindow(other, requester);
+  XCloseDisplay(other);
+}
+
+TEST_F(X11WindowTest, FilesDroppedThroughTheHostWindowReachTheControl) {
+  Open();
+  ASSERT_TRUE(WaitForPixel(20, 20, 0x00C800));
+  Display* source = XOpenDisplay(nullptr);
+  ASSERT_TRUE(source);
+  const auto atom = [source](const char* name) { return XInternAtom(source, name, False); };
+  const Window sourceWindow = XCreateSimpleWindow(source, DefaultRootWindow(source), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(source, atom("XdndSelection"), sourceWindow, CurrentTime);
+
+  // The host window now forwards drags to the editor.
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(source, parent, atom("XdndProxy"), 0, 1, False, XA_WINDOW, &type, &format,
+                     &items, &after, &data);
+  ASSERT_EQ(items, 1u);
+  const Window proxyWindow = Window(reinterpret_cast<long*>(data)[0]);
+  XFree(data);
+  EXPECT_EQ(proxyWindow, window);
+
+  const auto send = [&](const char* message, long l1, long l2) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = parent;  // the target; delivered to its proxy
+    e.xclient.message_type = atom(message);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(sourceWindow);
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    XSendEvent(source, proxyWindow, False, NoEventMask, &e);
+    XFlush(source);
+  };
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(source, window, DefaultRootWindow(source), 20, 20, &rootX, &rootY, &child);
+  send("XdndEnter", 5L << 24, long(atom("text/uri-list")));
+  send("XdndPosition", 0, (long(rootX) << 16) | (rootY & 0xFFFF));
+
+  bool accepted = false, finished = false, succeeded = false;
+  for (int i = 0; i < 2000 && !finished; ++i) {
+    while (XPending(source)) {
+      XEvent e;
+      XNextEvent(source, &e);
+      if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus")) {
+        accepted = e.xclient.data.l[1] & 1;
+        send("XdndDrop", 0, CurrentTime);
+      } else if (e.type == SelectionRequest) {
+        const XSelectionRequestEvent& r = e.xselectionrequest;
+        const std::string list = "file:///tmp/a%20b.txt\r\n";
+        XChangeProperty(source, r.requestor, r.property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.property = r.property;
+        reply.xselection.time = r.time;
+        XSendEvent(source, r.requestor, False, NoEventMask, &reply);
+        XFlush(source);
+      } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
+        finished = true;
+        succeeded = e.xclient.data.l[1] & 1;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(succeeded);
+  EXPECT_TRUE(WaitFor([&] { return a->Count("drop") == 1; }));
+  EXPECT_EQ(Events(a).back(), "drop /tmp/a b.txt");
+  XDestroyWindow(source, sourceWindow);
+  XCloseDisplay(source);
+}
+
+TEST_F(X11WindowTest, ClosingRestoresTheHostWindowsProperties) {
+  Open();
+  g->CloseWindow();
+  EXPECT_FALSE(g->WindowIsOpen());
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(xt, parent, aware, 0, 1, False, AnyPropertyType, &type, &format, &items, &after, &data);
+  ASSERT_EQ(items, 1u);
+  EXPECT_EQ(type, XA_ATOM);
+  EXPECT_EQ(reinterpret_cast<long*>(data)[0], 3);
+  XFree(data);
+  data = nullptr;
+  XGetWindowProperty(xt, parent, proxy, 0, 1, False, AnyPropertyType, &type, &format, &items, &after, &data);
+  EXPECT_EQ(type, Atom(None)) << "the proxy property was absent before";
+  if (data) XFree(data);
+}
+
+TEST_F(X11WindowTest, OpensAndClosesRepeatedly) {
+  for (int i = 0; i < 200; ++i) {
+    Open();
+    if (i % 50 == 0) {
+      EXPECT_TRUE(WaitForPixel(20, 20, 0x00C800)) << "round " << i;
+    }
+    g.reset();
+  }
+  Window root, parentReturn, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(xt, parent, &root, &parentReturn, &children, &count);
+  EXPECT_EQ(count, 0u) << "no window is left behind";
+  if (children) XFree(children);
+}
+
+TEST(X11WindowWithoutServer, OpeningFailsCleanly) {
+  const char* saved = std::getenv("DISPLAY");
+  const std::string restore = saved ? saved : "";
+  setenv("DISPLAY", ":4242", 1);
+  gfxtest::RecordingDelegate delegate;
+  IGfxX11 g(delegate, 100, 60);
+  EXPECT_EQ(g.OpenWindow(nullptr), nullptr);
+  EXPECT_FALSE(g.WindowIsOpen());
+  EXPECT_EQ(delegate.layouts, 0);
+  if (saved) {
+    setenv("DISPLAY", restore.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
+}  // namespace
