@@ -57,6 +57,7 @@ vantor::vantor(const trellis::InstanceInfo& info) : trellis::Plugin(info, MakeCo
 
   MakeDefaultPreset(nullptr, 1);
   quillmere::MakeFactoryPresets(*this);
+  InstallEditor();
 }
 
 vantor::~vantor() {
@@ -211,6 +212,3 @@ void vantor::OnIdle() {
   mMeterSender.TransmitData(*this);
 }
 
-bool vantor::HasOpenEditor() const { return false; }
-
-void vantor::UpdateEditorDisplays() {}

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "plugin/Oversampler.h"
@@ -37,6 +38,8 @@ class vantor final : public trellis::Plugin {
   void OnParamChange(int paramIdx) override;
   // idle timer thread
   void OnIdle() override;
+  // main thread, at the start of every editor close: remembers the draw scale
+  void OnUIClose() override;
   // main thread (activate) or audio thread (reset)
   void OnReset() override;
   // audio thread
@@ -66,6 +69,10 @@ class vantor final : public trellis::Plugin {
   void StartHiResSwitchIfRequested();
   bool HasOpenEditor() const;
   void UpdateEditorDisplays();
+  // The make-graphics and layout functions of the editor (constructor).
+  void InstallEditor();
+  // The editor window's lock, held by its display timer while it draws.
+  std::unique_lock<std::recursive_mutex> LockDisplay() override;
 
   void SetupOversampling();
   void CleanupOversampling();

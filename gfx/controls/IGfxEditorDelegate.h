@@ -1,19 +1,99 @@
-// The editor delegate that owns the graphics context. For now it opens no window:
-// the plug-in side works without an editor until the graphics layer fills this in.
+// The editor delegate that owns the graphics context: opens and closes the
+// editor window, runs the plug-in's layout function, forwards user changes to
+// the plug-in side, pushes host changes and audio-side messages into the
+// controls, and turns a host-imposed window size into a draw scale.
+//
+// Threads: the main thread opens and closes; the idle timer pushes values and
+// messages; the display timer draws and dispatches input under the window's
+// lock. Pushes take the delegate's own lock (so the context cannot be deleted
+// under them) and then the window's lock (so no frame is drawn while controls
+// change). The display thread never takes the delegate's lock, which keeps the
+// main thread's close (it waits for the display timer) free of deadlock.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "gfx/IGfxContextDelegate.h"
+#include "gfx/IGraphicsTypes.h"
 #include "trellis/IEditorDelegate.h"
 
 namespace trellis::gfx {
 
-class IGfxEditorDelegate : public trellis::IEditorDelegate {
- public:
-  using trellis::IEditorDelegate::IEditorDelegate;
+class IGfxContext;
 
-  // Main thread. No graphics yet, so there is never a window.
-  void* OpenWindow(void*) override { return nullptr; }
+class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDelegate {
+ public:
+  using MakeGraphicsFunc = std::function<IGfxContext*()>;
+  using LayoutFunc = std::function<void(IGfxContext*)>;
+
+  explicit IGfxEditorDelegate(int nParams);
+  ~IGfxEditorDelegate() override;
+
   // Main thread.
-  void CloseWindow() override {}
+  void* OpenWindow(void* parent) override;
+  void CloseWindow() override;
+  void OnParentWindowResize(int widthPx, int heightPx) override;
+  void SetScreenScale(float scale) override;
+  bool OnKeyDown(const IKeyPress& key) override;
+  bool OnKeyUp(const IKeyPress& key) override;
+
+  // Idle timer thread.
+  void SendControlValueFromDelegate(int ctrlTag, double normalizedValue) override;
+  void SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize = 0, const void* data = nullptr) override;
+  void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) override;
+
+  // Main thread, while the window opens.
+  virtual IGfxContext* CreateGraphics();
+  void LayoutUI(IGfxContext* graphics) override;
+  void OnUIOpen() override { IEditorDelegate::OnUIOpen(); }
+
+  // The graphics context's view of this delegate (display timer thread).
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override = 0;
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override = 0;
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override {
+    IEditorDelegate::SendParameterValueFromUI(paramIdx, normalizedValue);
+  }
+  bool ConstrainEditorResize(int& width, int& height) const override {
+    return IEditorDelegate::ConstrainEditorResize(width, height);
+  }
+  bool EditorResizeFromUI(int widthPx, int heightPx, bool needsPlatformResize) override {
+    return IEditorDelegate::EditorResizeFromUI(widthPx, heightPx, needsPlatformResize);
+  }
+  bool GetParamDefaultNormalized(int paramIdx, double& normalized) const override;
+
+  // Main thread, usually in the plug-in's constructor.
+  void SetMakeGraphicsFunc(MakeGraphicsFunc f) { mMakeGraphicsFunc = std::move(f); }
+  void SetLayoutFunc(LayoutFunc f) { mLayoutFunc = std::move(f); }
+
+  // Main thread, or inside WithEditor. Null while the editor is closed.
+  IGfxContext* GetUI() const { return mGraphics; }
+  // Any thread.
+  bool EditorIsOpen() const { return mEditorOpen.load(std::memory_order_acquire); }
+  // Any thread: runs f(context) while the context can neither close nor draw;
+  // does nothing when the editor is closed.
+  void WithEditor(const std::function<void(IGfxContext&)>& f);
+
+  int GetLastWidth() const { return mLastWidth; }
+  int GetLastHeight() const { return mLastHeight; }
+  float GetLastScale() const { return mLastScale; }
+
+ protected:
+  // The lock that the display timer holds while it draws; none by default.
+  virtual std::unique_lock<std::recursive_mutex> LockDisplay() { return {}; }
+
+ private:
+  MakeGraphicsFunc mMakeGraphicsFunc;
+  LayoutFunc mLayoutFunc;
+  IGfxContext* mGraphics = nullptr;
+  int mLastWidth = 0;
+  int mLastHeight = 0;
+  float mLastScale = 0.f;
+  bool mClosing = false;
+  std::atomic<bool> mEditorOpen{false};
+  // Guards mGraphics against the idle timer while the main thread replaces it.
+  std::recursive_mutex mGraphicsLock;
 };
 
 }  // namespace trellis::gfx

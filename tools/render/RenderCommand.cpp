@@ -99,10 +99,10 @@ RenderRun renderWithPlugin(const RenderOptions& options, const AudioData& input,
   return run;
 }
 
-std::string dbText(double db) {
+std::string dbText(double db, bool withSign = false) {
   if (!std::isfinite(db)) return "-inf";
   char buffer[32];
-  std::snprintf(buffer, sizeof(buffer), "%.1f", db);
+  std::snprintf(buffer, sizeof(buffer), withSign ? "%+.1f" : "%.1f", db);
   return buffer;
 }
 
@@ -119,7 +119,7 @@ void printSummary(const std::string& inputPath, const std::string& outputPath, i
   std::printf("  output:      peak %s dBFS, RMS %s dBFS\n", dbText(out.peakDbfs).c_str(), dbText(out.rmsDbfs).c_str());
   if (gain.measured)
     std::printf("  gain change: most %s dB, average %s dB (output vs input RMS per %.0f ms window, input above %.0f dBFS)\n",
-                dbText(gain.lowestDb).c_str(), dbText(gain.averageDb).c_str(), gain.windowSeconds * 1000,
+                dbText(gain.lowestDb, true).c_str(), dbText(gain.averageDb, true).c_str(), gain.windowSeconds * 1000,
                 gain.inputFloorDbfs);
   else
     std::printf("  gain change: not measured (the input stays below %.0f dBFS)\n", gain.inputFloorDbfs);

@@ -30,6 +30,7 @@ constexpr Rgb kGrid{0.86, 0.87, 0.88};
 constexpr Rgb kAxisText{0.35, 0.37, 0.40};
 constexpr Rgb kTitle{0.12, 0.13, 0.15};
 constexpr Rgb kInput{0.70, 0.73, 0.77};
+constexpr Rgb kInputOutline{0.38, 0.40, 0.44};
 constexpr Rgb kOutput{0.12, 0.42, 0.70};
 constexpr Rgb kGain{0.82, 0.29, 0.22};
 
@@ -108,6 +109,21 @@ void drawEnvelope(cairo_t* cr, const ColumnRange& range, double centreY, double 
   cairo_stroke(cr);
 }
 
+// The input's upper and lower contour, so it stays readable where the output covers it.
+void drawContour(cairo_t* cr, const ColumnRange& range, double centreY, double halfHeight, Rgb colour) {
+  setColour(cr, colour, 0.9);
+  cairo_set_line_width(cr, 0.8);
+  for (const auto* values : {&range.high, &range.low}) {
+    for (std::size_t x = 0; x < values->size(); ++x) {
+      const double px = kLeft + double(x) + 0.5;
+      const double py = centreY - std::clamp((*values)[x], -1.0, 1.0) * halfHeight;
+      if (x == 0) cairo_move_to(cr, px, py);
+      else cairo_line_to(cr, px, py);
+    }
+    cairo_stroke(cr);
+  }
+}
+
 void legendSwatch(cairo_t* cr, double x, double y, Rgb colour, const std::string& label) {
   setColour(cr, colour);
   cairo_rectangle(cr, x, y - 10, 22, 10);
@@ -167,10 +183,12 @@ void writeRenderPlot(AtomicFile& file, const AudioData& input, const AudioData& 
   }
   horizontalLine(cr, centreY, 1, kAxisText, 0.5);
   const int columns = static_cast<int>(plotWidth);
-  drawEnvelope(cr, columnRanges(input, columns), centreY, halfHeight, 1.0, kInput, 1.0);
-  drawEnvelope(cr, columnRanges(output, columns), centreY, halfHeight, 1.0, kOutput, 0.8);
+  const ColumnRange inputRange = columnRanges(input, columns);
+  drawEnvelope(cr, inputRange, centreY, halfHeight, 1.0, kInput, 1.0);
+  drawEnvelope(cr, columnRanges(output, columns), centreY, halfHeight, 1.0, kOutput, 0.75);
+  drawContour(cr, inputRange, centreY, halfHeight, kInputOutline);
   text(cr, kLeft + 8, kWaveTop + 18, "waveform", 13, true, kAxisText);
-  legendSwatch(cr, kWidth - kRight - 200, kWaveTop + 18, kInput, "input");
+  legendSwatch(cr, kWidth - kRight - 200, kWaveTop + 18, kInputOutline, "input");
   legendSwatch(cr, kWidth - kRight - 110, kWaveTop + 18, kOutput, "output");
 
   // Gain change: a dB scale that always shows 0 and at least -6 dB.

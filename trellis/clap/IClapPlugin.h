@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "trellis/Config.h"
@@ -33,6 +34,9 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
+  // API base: the editor asks the host for a new window size in pixels
+  // (display timer thread during a corner drag, or main thread).
+  bool EditorResize(int widthPx, int heightPx) override;
 
   // Queue consumers shared by process and paramsFlush.
   void ProcessInputEvents(const clap_input_events* events) noexcept;
@@ -62,6 +66,7 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool implementsTail() const noexcept override { return true; }
   bool implementsRender() const noexcept override { return true; }
   bool implementsPresetLoad() const noexcept override { return NPresets() > 0; }
+  bool implementsGui() const noexcept override { return HasUI(); }
 
   // clap.params
   uint32_t paramsCount() const noexcept override;
@@ -88,6 +93,23 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool renderHasHardRealtimeRequirement() noexcept override { return false; }
   bool renderSetMode(clap_plugin_render_mode mode) noexcept override;
 
+  // clap.gui: main thread
+  bool guiIsApiSupported(const char* api, bool isFloating) noexcept override;
+  bool guiGetPreferredApi(const char** api, bool* isFloating) noexcept override;
+  bool guiCreate(const char* api, bool isFloating) noexcept override;
+  void guiDestroy() noexcept override;
+  bool guiSetScale(double scale) noexcept override;
+  bool guiGetSize(uint32_t* width, uint32_t* height) noexcept override;
+  bool guiCanResize() noexcept override;
+  bool guiGetResizeHints(clap_gui_resize_hints* hints) noexcept override;
+  bool guiAdjustSize(uint32_t* width, uint32_t* height) noexcept override;
+  bool guiSetSize(uint32_t width, uint32_t height) noexcept override;
+  bool guiSetParent(const clap_window* window) noexcept override;
+  bool guiSetTransient(const clap_window* window) noexcept override;
+  void guiSuggestTitle(const char* title) noexcept override;
+  bool guiShow() noexcept override;
+  bool guiHide() noexcept override;
+
   // clap.preset-load/2
   bool presetLoadFromLocation(uint32_t locationKind, const char* location, const char* loadKey) noexcept override;
 
@@ -111,7 +133,20 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   void ReadTransport(const clap_event_transport* transport) noexcept;
   void ProcessChunk(const clap_process* process, uint32_t offset, uint32_t nFrames, bool use64) noexcept;
 
+  // Editor window (clap.gui). Stores the parent and opens the editor in it.
+  bool GUIWindowAttach(void* parentHandle);
+  bool OpenGUIWindow();
+
   bool mPresetScan = false;
+  // clap.gui state. Written on the main thread; the resizing flag also by the
+  // editor's own resize request, which holds mGuiSizeLock like guiSetSize.
+  void* mParentWindow = nullptr;
+  bool mWindowOpen = false;
+  bool mHostSizePending = false;
+  bool mPluginResizing = false;
+  int mPendingHostWidth = 0;
+  int mPendingHostHeight = 0;
+  std::recursive_mutex mGuiSizeLock;
   ISpscQueue<HostParamChange, kHostParamQueueSize> mParamsToHost;
   std::vector<IMidiMsg> mMidiOutput;
   std::vector<SysExData> mSysExOutput;

@@ -1,0 +1,179 @@
+// Opening, closing and feeding the editor.
+#include "gfx/controls/IGfxEditorDelegate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/IGfxContext.h"
+
+namespace trellis::gfx {
+
+namespace {
+
+// The graphics context's default scale limits, which this editor keeps.
+constexpr float kMinDrawScale = 0.5f;
+constexpr float kMaxDrawScale = 4.f;
+
+// Whole points to aim for so that `points` at `platformScale` covers exactly
+// `pixels`: the float size rounded to the integer that reproduces the pixels.
+int TargetPoints(float points, int pixels, float platformScale) {
+  const int c = int(std::ceil(points));
+  if (int(platformScale * float(c - 1)) == pixels) return c - 1;
+  if (int(platformScale * float(c)) >= pixels) return c;
+  return c + 1;
+}
+
+}  // namespace
+
+IGfxEditorDelegate::IGfxEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
+
+IGfxEditorDelegate::~IGfxEditorDelegate() {
+  std::lock_guard lock(mGraphicsLock);
+  delete mGraphics;
+  mGraphics = nullptr;
+}
+
+IGfxContext* IGfxEditorDelegate::CreateGraphics() { return mMakeGraphicsFunc ? mMakeGraphicsFunc() : nullptr; }
+
+void IGfxEditorDelegate::LayoutUI(IGfxContext* graphics) {
+  if (mLayoutFunc && graphics) mLayoutFunc(graphics);
+}
+
+void* IGfxEditorDelegate::OpenWindow(void* parent) {
+  CloseWindow();
+  std::lock_guard lock(mGraphicsLock);
+  mGraphics = CreateGraphics();
+  if (!mGraphics) return nullptr;
+  if (mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.f) {
+    mGraphics->Resize(mLastWidth, mLastHeight, mLastScale, true);
+  }
+  mEditorOpen.store(true, std::memory_order_release);
+  // The window runs LayoutUI and OnUIOpen once its surface exists.
+  return mGraphics->OpenWindow(parent);
+}
+
+void IGfxEditorDelegate::CloseWindow() {
+  // A host callback made from inside a close must not close twice.
+  if (mClosing) return;
+  mClosing = true;
+  OnUIClose();
+  {
+    std::lock_guard lock(mGraphicsLock);
+    mEditorOpen.store(false, std::memory_order_release);
+    if (mGraphics) {
+      mLastWidth = mGraphics->Width();
+      mLastHeight = mGraphics->Height();
+      mLastScale = mGraphics->GetDrawScale();
+      mGraphics->CloseWindow();
+      delete mGraphics;
+      mGraphics = nullptr;
+    }
+  }
+  mClosing = false;
+}
+
+void IGfxEditorDelegate::WithEditor(const std::function<void(IGfxContext&)>& f) {
+  std::lock_guard lock(mGraphicsLock);
+  if (!mGraphics) return;
+  auto display = LockDisplay();
+  f(*mGraphics);
+}
+
+void IGfxEditorDelegate::SetScreenScale(float scale) {
+  WithEditor([scale](IGfxContext& g) { g.SetScreenScale(scale); });
+}
+
+bool IGfxEditorDelegate::OnKeyDown(const IKeyPress& key) {
+  bool used = false;
+  WithEditor([&](IGfxContext& g) {
+    float x = 0.f, y = 0.f;
+    g.GetMouseLocation(x, y);
+    used = g.OnKeyDown(x, y, key);
+  });
+  return used;
+}
+
+bool IGfxEditorDelegate::OnKeyUp(const IKeyPress& key) {
+  bool used = false;
+  WithEditor([&](IGfxContext& g) {
+    float x = 0.f, y = 0.f;
+    g.GetMouseLocation(x, y);
+    used = g.OnKeyUp(x, y, key);
+  });
+  return used;
+}
+
+void IGfxEditorDelegate::SendControlValueFromDelegate(int ctrlTag, double normalizedValue) {
+  WithEditor([&](IGfxContext& g) {
+    if (IControl* control = g.GetControlWithTag(ctrlTag)) control->SetValueFromDelegate(normalizedValue, 0);
+  });
+}
+
+void IGfxEditorDelegate::SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize, const void* data) {
+  WithEditor([&](IGfxContext& g) {
+    if (IControl* control = g.GetControlWithTag(ctrlTag)) control->OnMsgFromDelegate(msgTag, dataSize, data);
+  });
+}
+
+void IGfxEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {
+  WithEditor([&](IGfxContext& g) {
+    if (!normalized) {
+      const IParam* param = GetParam(paramIdx);
+      if (!param) return;
+      value = std::clamp(param->ToNormalized(value), 0.0, 1.0);
+    }
+    g.ForAllControlsFunc([&](IControl* control) {
+      for (int v = 0; v < control->NVals(); ++v) {
+        if (control->GetParamIdx(v) == paramIdx) control->SetValueFromDelegate(value, v);
+      }
+    });
+  });
+  OnParamChangeUI(paramIdx, kParamSourceDelegate);
+}
+
+bool IGfxEditorDelegate::GetParamDefaultNormalized(int paramIdx, double& normalized) const {
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return false;
+  normalized = param->ToNormalized(param->GetDefault());
+  return true;
+}
+
+void IGfxEditorDelegate::OnParentWindowResize(int widthPx, int heightPx) {
+  WithEditor([&](IGfxContext& g) {
+    const float ps = g.GetPlatformWindowScale();
+    const int w0 = g.Width(), h0 = g.Height();
+    const float s0 = g.GetDrawScale();
+    const auto windowSize = [&](float s, int& w, int& h) {
+      w = int(float(int(float(w0) * s)) * ps);
+      h = int(float(int(float(h0) * s)) * ps);
+    };
+    const auto reproduces = [&](float s) {
+      if (s < kMinDrawScale || s > kMaxDrawScale) return false;
+      int w = 0, h = 0;
+      windowSize(s, w, h);
+      return w == widthPx && h == heightPx;
+    };
+    const float fw = float(widthPx) / ps, fh = float(heightPx) / ps;
+
+    // This editor scales rather than re-lays out: find a draw scale that gives
+    // the host's pixels exactly.
+    if (w0 > 0 && h0 > 0) {
+      if (reproduces(s0)) {
+        g.Resize(w0, h0, s0, false);
+        return;
+      }
+      const float e = float(TargetPoints(fw, widthPx, ps)), f = float(TargetPoints(fh, heightPx, ps));
+      const float s = std::clamp(std::max(e / float(w0), f / float(h0)), kMinDrawScale, kMaxDrawScale);
+      for (float candidate : {s, std::nextafter(s, 0.f), std::nextafter(s, kMaxDrawScale * 2.f)}) {
+        if (reproduces(candidate)) {
+          g.Resize(w0, h0, candidate, false);
+          return;
+        }
+      }
+    }
+    // No scale gives that size: take it in points at scale 1.
+    g.Resize(int(fw), int(fh), 1.f, false);
+  });
+}
+
+}  // namespace trellis::gfx

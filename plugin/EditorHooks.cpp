@@ -1,0 +1,40 @@
+// The editor half of the Vantor instance: which graphics context to build,
+// the layout it gets, the idle feed of the number displays and the display
+// scale remembered when the editor closes.
+#include "gfx/linux/IGfxX11.h"
+#include "plugin/DisplayScale.h"
+#include "plugin/EditorLayout.h"
+#include "plugin/vantor.h"
+
+using namespace quillmere;
+
+void vantor::InstallEditor() {
+  SetMakeGraphicsFunc([this]() -> trellis::gfx::IGfxContext* {
+    return new trellis::gfx::IGfxX11(*this, editor::kEditorWidthPt, editor::kEditorHeightPt, editor::kEditorFps,
+                                     editor::LoadEditorDrawScale());
+  });
+  SetLayoutFunc([this](trellis::gfx::IGfxContext* g) {
+    if (g) editor::LayoutEditor(*g, GetParam(kMeter)->Int());
+  });
+}
+
+std::unique_lock<std::recursive_mutex> vantor::LockDisplay() {
+  // Called with the delegate's lock held, so the context cannot go meanwhile.
+  if (auto* window = dynamic_cast<trellis::gfx::IGfxX11*>(GetUI())) return window->LockWindow();
+  return {};
+}
+
+void vantor::OnUIClose() {
+  if (const trellis::gfx::IGfxContext* g = GetUI()) prefs::SaveDisplayScale(editor::kPrefsIdentifier, g->GetDrawScale());
+}
+
+bool vantor::HasOpenEditor() const { return EditorIsOpen(); }
+
+void vantor::UpdateEditorDisplays() {
+  const double attackUs = GetParam(kAttack)->Value();
+  const double releaseMs = GetParam(kRelease)->Value();
+  const double impetusPercent = GetParam(kImpetus)->Value();
+  WithEditor([&](trellis::gfx::IGfxContext& g) {
+    editor::UpdateNumberDisplays(g, attackUs, releaseMs, impetusPercent);
+  });
+}
