@@ -1,20 +1,27 @@
 // Cost of HiRes: one channel up to 4x and back down, in time per host sample, at
-// the real-time (2) and offline (3) qualities and three host block sizes.
+// the real-time (2) and offline (3) qualities and three host block sizes; the
+// up and down converters alone; and the converter's inner kernel in its
+// baseline and AVX2+FMA builds on the steep stage's shape (multiply-adds per ns).
 #include "plugin/Oversampler.h"
+#include "plugin/dsp/FirKernels.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
 
+constexpr double kHostRate = 48000.0;
+constexpr int kFactor = 4;
+
 void BM_UpDown(benchmark::State& state) {
   const int quality = static_cast<int>(state.range(0));
   const int block = static_cast<int>(state.range(1));
-  quillmere::Oversampler<2> oversampler(4, quality, block, 48000.0);
+  quillmere::Oversampler<2> oversampler(kFactor, quality, block, kHostRate);
   oversampler.BuildResamplers();
-  std::vector<double> input(static_cast<size_t>(block)), highRate(static_cast<size_t>(4 * block)),
+  std::vector<double> input(static_cast<size_t>(block)), highRate(static_cast<size_t>(kFactor * block)),
       output(static_cast<size_t>(block));
   for (int n = 0; n < block; ++n) input[static_cast<size_t>(n)] = 0.5 * std::sin(0.05 * n);
   for (auto _ : state) {
@@ -28,6 +35,53 @@ void BM_UpDown(benchmark::State& state) {
       static_cast<double>(block), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One converter alone (up: host block in; down: 4x block in), per host sample.
+void BM_OneWay(benchmark::State& state) {
+  const bool up = state.range(0) != 0;
+  const int block = static_cast<int>(state.range(1));
+  const auto q = quillmere::GetOversamplerQuality(2);
+  const int inLength = up ? block : kFactor * block;
+  quillmere::PolyphaseResampler converter(up ? kHostRate : kFactor * kHostRate, up ? kFactor * kHostRate : kHostRate,
+                                          inLength, q.transBandPercent, q.attenuationDb, q.phase);
+  std::vector<double> input(static_cast<size_t>(inLength));
+  for (int n = 0; n < inLength; ++n) input[static_cast<size_t>(n)] = 0.5 * std::sin(0.01 * n);
+  for (auto _ : state) {
+    double* output = nullptr;
+    benchmark::DoNotOptimize(converter.process(input.data(), inLength, output));
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_sample"] = benchmark::Counter(
+      static_cast<double>(block), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The kernel on the quality-2 steep stage's down shape: 2 phases x 163 taps,
+// 256 outputs. Counter: multiply-adds per second.
+void RunKernel(benchmark::State& state, quillmere::fir::CorrelateFn kernel) {
+  if (!kernel) {
+    state.SkipWithError("this CPU has no such kernel");
+    return;
+  }
+  constexpr int kTaps = 163, kStreams = 2, kCount = 256, kStride = kTaps - 1 + kCount;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  std::vector<double> coeffs(kTaps * kStreams), x(kStride * kStreams), y(kCount);
+  for (double& c : coeffs) c = value(random);
+  for (double& v : x) v = value(random);
+  for (auto _ : state) {
+    kernel(coeffs.data(), kTaps, kStreams, x.data(), kStride, y.data(), kCount);
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["MACs"] = benchmark::Counter(static_cast<double>(kTaps) * kStreams * kCount,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_KernelBaseline(benchmark::State& state) { RunKernel(state, &quillmere::fir::CorrelateBaseline); }
+void BM_KernelAvx2(benchmark::State& state) { RunKernel(state, quillmere::fir::Avx2CorrelateKernel()); }
+
 }  // namespace
 
 BENCHMARK(BM_UpDown)->ArgNames({"quality", "block"})->ArgsProduct({{2, 3}, {64, 256, 1024}});
+BENCHMARK(BM_OneWay)->ArgNames({"up", "block"})->ArgsProduct({{1, 0}, {256}});
+BENCHMARK(BM_KernelBaseline);
+BENCHMARK(BM_KernelAvx2);

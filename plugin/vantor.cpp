@@ -63,6 +63,9 @@ vantor::vantor(const trellis::InstanceInfo& info) : trellis::Plugin(info, MakeCo
 vantor::~vantor() {
   // The idle timer calls OnIdle on this object: stop it before members go.
   DestroyTimer();
+  // A host may destroy the instance with the editor still open; the window
+  // and its display thread must go while the instance is still whole.
+  CloseWindow();
   CleanupOversampling();
 }
 

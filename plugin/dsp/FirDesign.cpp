@@ -118,8 +118,8 @@ std::vector<double> DesignKaiserLowpass(double passbandEdge, double stopbandEdge
 }
 
 std::vector<double> ToMinimumPhase(const std::vector<double>& linear, double attenuationDb,
-                                   int delayMultiple) {
-  delayMultiple = std::max(delayMultiple, 1);
+                                   int alignMultiple, double alignOffset) {
+  alignMultiple = std::max(alignMultiple, 0);
   const int length = static_cast<int>(linear.size());
   // The cepstrum of a filter with deep nulls decays slowly; a transform many times
   // the filter length keeps its time aliasing below the stop band.
@@ -152,9 +152,12 @@ std::vector<double> ToMinimumPhase(const std::vector<double>& linear, double att
   // at DC is sum(n c[n]).
   double dcGroupDelay = 0.0;
   for (int n = 1; n <= fftSize / 2; ++n) dcGroupDelay += n * cepstrum[n];
-  const double alignedDelay =
-      delayMultiple * std::ceil(dcGroupDelay / delayMultiple - 1e-9);
-  const double extraDelay = std::max(0.0, alignedDelay - dcGroupDelay);
+  double extraDelay = 0.0;
+  if (alignMultiple > 0) {
+    const double alignedDelay =
+        alignOffset + alignMultiple * std::ceil((dcGroupDelay - alignOffset) / alignMultiple - 1e-9);
+    extraDelay = std::max(0.0, alignedDelay - dcGroupDelay);
+  }
 
   fft.Forward();
   // H_min = exp(C), then a pure fractional delay. The response is band-limited far
@@ -167,7 +170,7 @@ std::vector<double> ToMinimumPhase(const std::vector<double>& linear, double att
   fft.spectrum()[bins - 1] = fft.spectrum()[bins - 1].real();
   fft.Inverse();
 
-  std::vector<double> taps(static_cast<size_t>(length + delayMultiple));
+  std::vector<double> taps(static_cast<size_t>(length + alignMultiple));
   for (size_t n = 0; n < taps.size(); ++n) taps[n] = fft.real()[n] * scale;
   // Keep the DC gain of the original exactly.
   double linearSum = 0.0, minimumSum = 0.0;

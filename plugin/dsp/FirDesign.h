@@ -18,13 +18,14 @@ std::vector<double> DesignKaiserLowpass(double passbandEdge, double stopbandEdge
                                         double attenuationDb, double dcGain,
                                         int delayMultiple);
 
-// Minimum-phase filter with the same magnitude response as `linear`, delayed by
-// less than delayMultiple samples so that its group delay at DC lands on a whole
-// multiple of delayMultiple. The result has linear.size() + delayMultiple taps.
-// attenuationDb sets the floor under the spectral nulls, whose logarithm would
-// otherwise be unbounded.
+// Minimum-phase filter with the same magnitude response as `linear`. With
+// alignMultiple > 0 it is then delayed by the least amount (under alignMultiple
+// samples) that brings its group delay at DC to alignOffset plus a whole
+// multiple of alignMultiple; the result then has linear.size() + alignMultiple
+// taps, else linear.size(). attenuationDb sets the floor under the spectral
+// nulls, whose logarithm would otherwise be unbounded.
 std::vector<double> ToMinimumPhase(const std::vector<double>& linear, double attenuationDb,
-                                   int delayMultiple);
+                                   int alignMultiple, double alignOffset = 0.0);
 
 // Group delay at DC in samples: sum(n * h[n]) / sum(h[n]).
 double DcGroupDelay(const std::vector<double>& taps);

@@ -1,47 +1,71 @@
-// Polyphase FIR converter: filter design at construction, block processing with
-// contiguous dot products that g++ vectorises.
+// The converter's stage plan: one filter per stage, aligned so that the chain's
+// delay is whole, and the chain itself.
 #include "plugin/dsp/PolyphaseResampler.h"
 
 #include "plugin/dsp/FirDesign.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace quillmere {
 namespace {
 
-// All phases of one input window at once: out[p] = sum_j coeffs[j*F + p] * window[j].
-// With F a compile-time constant the inner loop is a fixed-width vector update
-// with independent lanes, so no reassociation is needed to vectorise it.
-template <int F>
-inline void UpsampleKernel(const double* coeffs, int tapsPerPhase, const double* window,
-                           double* out) noexcept {
-  double acc[F] = {};
-  for (int j = 0; j < tapsPerPhase; ++j) {
-    const double x = window[j];
-    const double* c = coeffs + j * F;
-    for (int p = 0; p < F; ++p) acc[p] += c[p] * x;
-  }
-  for (int p = 0; p < F; ++p) out[p] = acc[p];
-}
+struct StageDesign {
+  int factor;
+  std::vector<double> taps;  // at the stage's higher rate, unity gain
+  double delay;              // group delay at DC, in samples at the stage's higher rate
+};
 
-inline void UpsampleKernelAnyFactor(const double* coeffs, int tapsPerPhase, int factor,
-                                    const double* window, double* out) noexcept {
-  for (int p = 0; p < factor; ++p) out[p] = 0.0;
-  for (int j = 0; j < tapsPerPhase; ++j) {
-    const double x = window[j];
-    const double* c = coeffs + j * factor;
-    for (int p = 0; p < factor; ++p) out[p] += c[p] * x;
-  }
-}
+// Stages from the lower rate up. Rates are in units of the lower rate, whose
+// Nyquist frequency is 0.5.
+std::vector<StageDesign> DesignStages(int factor, double band, double attenuationDb,
+                                      EResamplerPhase phase) {
+  std::vector<int> factors;
+  if (factor > 1 && (factor & (factor - 1)) == 0)
+    for (int f = factor; f > 1; f /= 2) factors.push_back(2);
+  else
+    factors.push_back(factor);
 
-// Dot product in four interleaved lanes; tapCount is a multiple of four.
-inline double DotFourLanes(const double* coeffs, const double* window, int tapCount) noexcept {
-  double acc[4] = {};
-  for (int j = 0; j < tapCount; j += 4)
-    for (int lane = 0; lane < 4; ++lane) acc[lane] += coeffs[j + lane] * window[j + lane];
-  return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+  std::vector<StageDesign> stages(factors.size());
+  // Designed from the top down, so that the first stage can absorb the fraction
+  // of the chain's delay: a fractional delay needs a long filter that starts
+  // smoothly; on a short one its interpolation error would cost tens of dB.
+  int rate = factor;
+  double laterDelayAtTop = 0.0;  // delay of the later stages, in samples at the highest rate
+  for (size_t i = factors.size(); i-- > 0;) {
+    const int stageFactor = factors[i];
+    const int lowerRate = rate / stageFactor;
+    // Cycles per sample at this stage's rate. The first stage makes the real
+    // transition band; the later ones pass the lower band untouched and reject
+    // its images around each multiple of their input rate.
+    const double passbandEdge = (i == 0 ? (1.0 - band) * 0.5 : 0.5) / rate;
+    const double stopbandEdge = (i == 0 ? 0.5 : lowerRate - 0.5) / rate;
+
+    StageDesign& stage = stages[i];
+    stage.factor = stageFactor;
+    if (phase == EResamplerPhase::kLinear) {
+      // A length whose centre lies on a whole lower-rate sample; the sum of such
+      // delays is whole.
+      stage.taps = fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, attenuationDb, 1.0, rate);
+      stage.delay = static_cast<double>(stage.taps.size() - 1) / 2.0;
+    } else {
+      const std::vector<double> linear =
+          fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, attenuationDb, 1.0, 1);
+      if (i == 0) {
+        // At the first stage's rate a whole lower-rate sample is stageFactor
+        // samples; align the whole chain's delay to that.
+        const double laterDelay = laterDelayAtTop / (factor / rate);
+        const double offset = std::fmod(stageFactor - std::fmod(laterDelay, stageFactor), stageFactor);
+        stage.taps = fir::ToMinimumPhase(linear, attenuationDb, stageFactor, offset);
+      } else {
+        stage.taps = fir::ToMinimumPhase(linear, attenuationDb, 0);
+      }
+      stage.delay = fir::DcGroupDelay(stage.taps);
+    }
+    laterDelayAtTop += stage.delay * (factor / rate);
+    rate = lowerRate;
+  }
+  return stages;
 }
 
 }  // namespace
@@ -56,56 +80,49 @@ PolyphaseResampler::PolyphaseResampler(double srcSampleRate, double dstSampleRat
   factor_ = std::max(1, static_cast<int>(std::lround(ratio)));
   maxInLen_ = std::max(maxInLen, 1);
 
-  // Edges in cycles per sample at the higher rate: the lower Nyquist is 0.5 / factor.
   const double band = std::clamp(transBandPercent, 0.1, 90.0) / 100.0;
-  const double lowNyquist = 0.5 / factor_;
-  const double passbandEdge = (1.0 - band) * lowNyquist;
-  const double stopbandEdge = lowNyquist;
   // Kaiser's length estimate is optimistic, more so at high attenuation (about 3 dB short
   // at 150 dB, 5 dB at 180 dB); designing for a little more keeps the promise.
   const double requested = std::max(attenuationDb, 20.0);
   const double attenuation = requested + 1.0 + std::max(0.0, (requested - 100.0) * 0.1);
-  // Up conversion inserts factor - 1 zeros per sample, so its filter gains factor.
-  const double dcGain = upsampling_ ? factor_ : 1.0;
-  prototype_ = fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, attenuation, dcGain, factor_);
-  double prototypeDelay = static_cast<double>(prototype_.size() - 1) / 2.0;
-  if (phase == EResamplerPhase::kMinimum) {
-    prototype_ = fir::ToMinimumPhase(prototype_, attenuation, factor_);
-    prototypeDelay = fir::DcGroupDelay(prototype_);
-  }
-  // Both designs place the delay on a whole multiple of the factor (the
-  // minimum-phase one up to a few thousandths of a sample).
-  delayLowRate_ = static_cast<int>(std::lround(prototypeDelay / factor_));
+  std::vector<StageDesign> designs = DesignStages(factor_, band, attenuation, phase);
 
-  if (upsampling_) {
-    tapsPerPhase_ = static_cast<int>((prototype_.size() + factor_ - 1) / factor_);
-    tapCount_ = tapsPerPhase_ * factor_;
-    coeffs_.assign(static_cast<size_t>(tapCount_), 0.0);
-    // Phase p holds prototype taps p, p + F, p + 2F, ...; reversed so that
-    // window[j] (oldest first) meets the tap of the largest lag.
-    for (int j = 0; j < tapsPerPhase_; ++j)
-      for (int p = 0; p < factor_; ++p) {
-        const size_t tap = static_cast<size_t>((tapsPerPhase_ - 1 - j) * factor_ + p);
-        coeffs_[static_cast<size_t>(j * factor_ + p)] = tap < prototype_.size() ? prototype_[tap] : 0.0;
-      }
-    historyLength_ = tapsPerPhase_ - 1;
-  } else {
-    tapCount_ = static_cast<int>((prototype_.size() + 3) / 4 * 4);
-    coeffs_.assign(static_cast<size_t>(tapCount_), 0.0);
-    // Padding at the front of the reversed filter: taps beyond the prototype's end.
-    for (size_t n = 0; n < prototype_.size(); ++n)
-      coeffs_[static_cast<size_t>(tapCount_) - 1 - n] = prototype_[n];
-    historyLength_ = tapCount_ - 1;
+  double delayAtTop = 0.0;
+  int rate = 1;
+  for (const StageDesign& design : designs) {
+    rate *= design.factor;
+    delayAtTop += design.delay * (factor_ / rate);
   }
-  line_.assign(static_cast<size_t>(historyLength_ + maxInLen_), 0.0);
-  out_.assign(static_cast<size_t>(std::max(getMaxOutLen(maxInLen_), 1)), 0.0);
+  // Whole by construction (the minimum-phase alignment up to a few thousandths).
+  delayLowRate_ = static_cast<int>(std::lround(delayAtTop / factor_));
+
+  // Interpolation zero-stuffs, so each up stage's filter gains its factor.
+  const fir::CorrelateFn kernel = fir::BestCorrelateKernel();
+  stages_.reserve(designs.size());
+  if (upsampling_) {
+    int inLen = maxInLen_;
+    for (size_t i = 0; i < designs.size(); ++i) {
+      std::vector<double> taps = designs[i].taps;
+      for (double& tap : taps) tap *= designs[i].factor;
+      // The last stage's inputs come at factor / its factor times the lower rate.
+      const bool last = i + 1 == designs.size();
+      const int withheld = last ? delayLowRate_ * (factor_ / designs[i].factor) : 0;
+      stages_.emplace_back(taps, designs[i].factor, true, inLen, withheld, kernel);
+      inLen *= designs[i].factor;
+    }
+  } else {
+    int inLen = maxInLen_;
+    for (size_t i = designs.size(); i-- > 0;) {
+      const int withheld = i == 0 ? delayLowRate_ : 0;
+      stages_.emplace_back(designs[i].taps, designs[i].factor, false, inLen, withheld, kernel);
+      inLen = stages_.back().getMaxOutLen(inLen);
+    }
+  }
   clear();
 }
 
 void PolyphaseResampler::clear() noexcept {
-  std::fill(line_.begin(), line_.end(), 0.0);
-  withheldLeft_ = delayLowRate_;
-  nextDecimationOffset_ = 0;
+  for (ResamplerStage& stage : stages_) stage.clear();
 }
 
 int PolyphaseResampler::getInLenBeforeOutPos(int outPos) const noexcept {
@@ -119,57 +136,15 @@ int PolyphaseResampler::getMaxOutLen(int maxInLen) const noexcept {
 }
 
 int PolyphaseResampler::process(const double* input, int length, double*& output) noexcept {
-  output = out_.data();
+  output = nullptr;
   length = std::min(length, maxInLen_);
-  if (length <= 0 || input == nullptr) return 0;
-  std::copy(input, input + length, line_.data() + historyLength_);
-  const int produced = upsampling_ ? processUp(input, length) : processDown(input, length);
-  // Keep the newest inputs as the next call's history.
-  std::memmove(line_.data(), line_.data() + length, sizeof(double) * static_cast<size_t>(historyLength_));
-  return produced;
-}
-
-int PolyphaseResampler::processUp(const double*, int length) noexcept {
-  // The first delayLowRate_ inputs only fill the delay line: their outputs are the
-  // filter's delay, which this converter withholds.
-  const int skipped = std::min(withheldLeft_, length);
-  withheldLeft_ -= skipped;
-  const double* coeffs = coeffs_.data();
-  double* out = out_.data();
-  int produced = 0;
-  // Window of input i: line_[i .. i + tapsPerPhase - 1], oldest first.
-  switch (factor_) {
-    case 2:
-      for (int i = skipped; i < length; ++i, produced += 2)
-        UpsampleKernel<2>(coeffs, tapsPerPhase_, line_.data() + i, out + produced);
-      break;
-    case 4:
-      for (int i = skipped; i < length; ++i, produced += 4)
-        UpsampleKernel<4>(coeffs, tapsPerPhase_, line_.data() + i, out + produced);
-      break;
-    default:
-      for (int i = skipped; i < length; ++i, produced += factor_)
-        UpsampleKernelAnyFactor(coeffs, tapsPerPhase_, factor_, line_.data() + i, out + produced);
-      break;
+  const double* stageInput = input;
+  int count = length;
+  for (ResamplerStage& stage : stages_) {
+    count = stage.process(stageInput, count, output);
+    stageInput = output;
   }
-  return produced;
-}
-
-int PolyphaseResampler::processDown(const double*, int length) noexcept {
-  // Decimation points are the inputs whose global index is a multiple of the
-  // factor; the first delayLowRate_ of them are withheld.
-  int position = nextDecimationOffset_;
-  const int points = position < length ? (length - 1 - position) / factor_ + 1 : 0;
-  nextDecimationOffset_ = position + points * factor_ - length;
-  const int skipped = std::min(withheldLeft_, points);
-  withheldLeft_ -= skipped;
-  position += skipped * factor_;
-  double* out = out_.data();
-  int produced = 0;
-  // Window ending at input `position`: line_[position .. position + tapCount - 1].
-  for (; position < length; position += factor_)
-    out[produced++] = DotFourLanes(coeffs_.data(), line_.data() + position, tapCount_);
-  return produced;
+  return count;
 }
 
 }  // namespace quillmere

@@ -1,5 +1,5 @@
 // Integer-ratio sample-rate converter (up or down by a whole factor, 4 in this
-// plug-in) built on one polyphase FIR low-pass.
+// plug-in), built as a chain of polyphase FIR stages.
 //
 // Behaviour the oversampler relies on:
 //  - every process() call consumes all of its input;
@@ -9,23 +9,40 @@
 //    exactly factor x input (up) or one sample per `factor` inputs (down), never in
 //    bursts;
 //  - getInLenBeforeOutPos(0) + getLatencyFrac() is that shortfall in input samples.
-//    The filter is aligned at construction so its delay is a whole number of
-//    samples at the lower rate, hence getLatencyFrac() is 0.
+//    The filters are aligned at construction so that their delay is a whole number
+//    of samples at the lower rate, hence getLatencyFrac() is 0.
 //
-// Design choice: one direct polyphase filter rather than two cascaded 2x half-band
-// stages. The plug-in runs the minimum-phase settings, and the minimum-phase
-// transform destroys the zero taps that make half-band stages cheap, so the
-// cascade would save far less than its usual half; it would also need two
-// designs, two delay alignments, and would leave images of the 2x stage's
-// symmetric transition band above the host Nyquist. One filter keeps a single
-// clear meaning of the transition band: the pass band ends at
-// (1 - band / 100) x the lower Nyquist frequency and the stop band starts exactly at
-// the lower Nyquist frequency, so nothing above it images or aliases by more than
-// the requested attenuation.
+// Meaning of the settings: the pass band ends at (1 - band / 100) x the lower
+// Nyquist frequency and the stop band starts exactly at the lower Nyquist
+// frequency, so nothing above it images or aliases by more than the requested
+// attenuation; minimum phase or linear phase.
+//
+// Design: for a power-of-two factor, a cascade of 2x stages. The stage next to
+// the lower rate carries the whole steep transition band, but at only twice the
+// lower rate, so it needs half the taps per output of a direct 4x filter. Every
+// further 2x stage only has to pass the lower band and reject its images, which
+// lie far above (from 1.5x the lower rate on, for the second stage of 4x): a
+// filter of a few dozen taps. At quality 2 that is about 800 multiply-adds per
+// host sample for up plus down (2 x 163 + 4 x 18 each way) instead of about 1270. (Half-band stages would
+// halve the steep stage again, but only for linear phase: the minimum-phase
+// transform destroys their zero taps, and the plug-in runs minimum phase.)
+// The cascade is minimum phase when its stages are: the zeros of H(z^2) are
+// square roots of zeros inside the unit circle. Other factors use one stage.
+//
+// Delay bookkeeping: the chain's delay at the higher rate is the sum of the
+// stage delays, each scaled by the ratio of the highest rate to its rate. Linear
+// phase: every stage's length puts its delay on whole lower-rate samples.
+// Minimum phase: only the first (long, steep) stage is aligned, by a fractional
+// delay that makes the sum whole; on a short filter that shift would cost tens
+// of dB of stop band. The delay is withheld by the stage at the output end (the
+// last up stage, the last down stage), because a sample dropped earlier would
+// still have fed the later stages' filters.
 //
 // Everything is sized in the constructor; process() and clear() never allocate,
 // lock or wait.
 #pragma once
+
+#include "plugin/dsp/ResamplerStage.h"
 
 #include <vector>
 
@@ -61,38 +78,16 @@ class PolyphaseResampler {
   int getFactor() const noexcept { return factor_; }
   bool isUpsampler() const noexcept { return upsampling_; }
   int getMaxInLen() const noexcept { return maxInLen_; }
-  // The prototype low-pass at the higher rate, as designed (for inspection).
-  const std::vector<double>& getPrototype() const noexcept { return prototype_; }
+  // The stages in processing order (for inspection).
+  const std::vector<ResamplerStage>& getStages() const noexcept { return stages_; }
 
  private:
-  int processUp(const double* input, int length) noexcept;
-  int processDown(const double* input, int length) noexcept;
-
   int factor_ = 1;
   bool upsampling_ = true;
   int maxInLen_ = 0;
-  std::vector<double> prototype_;
-  // Filter delay in samples at the lower rate (the prototype's delay / factor).
+  // Filter delay in samples at the lower rate.
   int delayLowRate_ = 0;
-
-  // Up: taps per phase, and the coefficients time-reversed per phase and
-  // interleaved, coeffs[j * factor + p], so one pass over the input window feeds
-  // all phases at once. Down: the time-reversed prototype, padded to a multiple of
-  // four so the dot product runs in four independent lanes.
-  int tapsPerPhase_ = 0;
-  int tapCount_ = 0;
-  std::vector<double> coeffs_;
-
-  // Input delay line: the last (taps - 1) inputs followed by the current call's.
-  std::vector<double> line_;
-  int historyLength_ = 0;
-  std::vector<double> out_;
-
-  // Up: input samples whose outputs are still to be withheld.
-  // Down: decimated outputs still to be withheld, and the offset of the next
-  // decimation point from the next input sample.
-  int withheldLeft_ = 0;
-  int nextDecimationOffset_ = 0;
+  std::vector<ResamplerStage> stages_;
 };
 
 }  // namespace quillmere

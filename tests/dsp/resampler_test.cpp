@@ -21,11 +21,11 @@ namespace {
 constexpr double kHostRate = 48000.0;
 constexpr int kFactor = 4;
 
-PolyphaseResampler MakeConverter(int quality, bool up, int maxInLen) {
+PolyphaseResampler MakeConverter(int quality, bool up, int maxInLen, int factor = kFactor) {
   const auto q = GetOversamplerQuality(quality);
-  return up ? PolyphaseResampler(kHostRate, kFactor * kHostRate, maxInLen, q.transBandPercent,
+  return up ? PolyphaseResampler(kHostRate, factor * kHostRate, maxInLen, q.transBandPercent,
                                  q.attenuationDb, q.phase)
-            : PolyphaseResampler(kFactor * kHostRate, kHostRate, maxInLen, q.transBandPercent,
+            : PolyphaseResampler(factor * kHostRate, kHostRate, maxInLen, q.transBandPercent,
                                  q.attenuationDb, q.phase);
 }
 
@@ -51,35 +51,41 @@ double LatencyInInputSamples(const PolyphaseResampler& converter) {
 }  // namespace
 
 // After every call the total output is what the ratio gives for the total input,
-// less the withheld latency: up conversion returns exactly 4 per input sample
-// once filled, down conversion one per 4 inputs, never in bursts.
+// less the withheld latency: up conversion returns exactly `factor` per input
+// sample once filled, down conversion one per `factor` inputs, never in bursts.
+// Factors 2 and 4 run as chains of 2x stages, 3 as one stage; the odd maximum
+// length, used in full, checks the sizing of every stage's buffers.
 TEST(PolyphaseResampler, OutputCountsFollowTheRatioForAnyCallSize) {
+  constexpr int kMaxInLen = 1031;
   std::mt19937 random(1234);
   std::uniform_int_distribution<int> size(1, 300);
-  std::vector<int> callSizes = {1, 1, 3, 7, 1, 64, 5, 1024, 2, 31};
+  std::vector<int> callSizes = {1, 1, 3, 7, 1, 64, 5, kMaxInLen, 2, 31, kMaxInLen};
   for (int i = 0; i < 40; ++i) callSizes.push_back(size(random));
 
-  for (const int quality : {2, 5}) {
-    for (const bool up : {true, false}) {
-      SCOPED_TRACE(std::string(up ? "up" : "down") + " quality " + std::to_string(quality));
-      PolyphaseResampler converter = MakeConverter(quality, up, 4096);
-      const long latency = converter.getInLenBeforeOutPos(0);
-      ASSERT_EQ(converter.getLatencyFrac(), 0.0);
-      long totalIn = 0, totalOut = 0;
-      std::vector<double> input(4096, 0.25);
-      for (int round = 0; round < 4; ++round) {
-        for (const int length : callSizes) {
-          double* produced = nullptr;
-          const int count = converter.process(input.data(), length, produced);
-          ASSERT_LE(count, converter.getMaxOutLen(length));
-          totalIn += length;
-          totalOut += count;
-          // Output position m needs input up to (latency + m / ratio).
-          const long expected = up ? std::max(0L, totalIn - latency) * kFactor
-                                   : std::max(0L, (totalIn - latency + kFactor - 1) / kFactor);
-          ASSERT_EQ(totalOut, expected) << "after " << totalIn << " input samples";
-          if (up && totalIn - length >= latency) {
-            ASSERT_EQ(count, kFactor * length);
+  for (const int factor : {2, 3, 4}) {
+    for (const int quality : {2, 5}) {
+      for (const bool up : {true, false}) {
+        SCOPED_TRACE(std::string(up ? "up" : "down") + " factor " + std::to_string(factor) + " quality " +
+                     std::to_string(quality));
+        PolyphaseResampler converter = MakeConverter(quality, up, kMaxInLen, factor);
+        const long latency = converter.getInLenBeforeOutPos(0);
+        ASSERT_EQ(converter.getLatencyFrac(), 0.0);
+        long totalIn = 0, totalOut = 0;
+        std::vector<double> input(kMaxInLen, 0.25);
+        for (int round = 0; round < 4; ++round) {
+          for (const int length : callSizes) {
+            double* produced = nullptr;
+            const int count = converter.process(input.data(), length, produced);
+            ASSERT_LE(count, converter.getMaxOutLen(length));
+            totalIn += length;
+            totalOut += count;
+            // Output position m needs input up to (latency + m / ratio).
+            const long expected = up ? std::max(0L, totalIn - latency) * factor
+                                     : std::max(0L, (totalIn - latency + factor - 1) / factor);
+            ASSERT_EQ(totalOut, expected) << "after " << totalIn << " input samples";
+            if (up && totalIn - length >= latency) {
+              ASSERT_EQ(count, factor * length);
+            }
           }
         }
       }
@@ -90,31 +96,36 @@ TEST(PolyphaseResampler, OutputCountsFollowTheRatioForAnyCallSize) {
 // The latency queries describe the withheld start: putting that many zeros back
 // in front of the output gives a stream delayed by exactly that latency, i.e. the
 // returned samples themselves are aligned with the input.
+// Every stage's delay adds up: chains of 2x stages (factors 2 and 4) and a
+// single stage (3) alike.
 TEST(PolyphaseResampler, LatencyQueriesMatchMeasuredDelay) {
-  for (int quality = 0; quality <= 5; ++quality) {
-    for (const bool up : {true, false}) {
-      SCOPED_TRACE(std::string(up ? "up" : "down") + " quality " + std::to_string(quality));
-      PolyphaseResampler converter = MakeConverter(quality, up, 1000);
-      const double inRate = up ? kHostRate : kFactor * kHostRate;
-      const double outRate = up ? kFactor * kHostRate : kHostRate;
-      const int outLength = static_cast<int>(outRate * 0.25);  // 25 periods of 100 Hz
-      const double latency = LatencyInInputSamples(converter);
-      const int withheldOut = static_cast<int>(std::lround(latency * outRate / inRate));
-      const int inLength = static_cast<int>((outLength + withheldOut) * inRate / outRate) + 2 * kFactor;
+  for (const int factor : {2, 3, 4}) {
+    for (int quality = 0; quality <= 5; ++quality) {
+      for (const bool up : {true, false}) {
+        SCOPED_TRACE(std::string(up ? "up" : "down") + " factor " + std::to_string(factor) + " quality " +
+                     std::to_string(quality));
+        PolyphaseResampler converter = MakeConverter(quality, up, 1000, factor);
+        const double inRate = up ? kHostRate : factor * kHostRate;
+        const double outRate = up ? factor * kHostRate : kHostRate;
+        const int outLength = static_cast<int>(outRate * 0.25);  // 25 periods of 100 Hz
+        const double latency = LatencyInInputSamples(converter);
+        const int withheldOut = static_cast<int>(std::lround(latency * outRate / inRate));
+        const int inLength = static_cast<int>((outLength + withheldOut) * inRate / outRate) + 2 * factor;
 
-      const std::vector<double> input = dsptest::Sine(inLength, 100.0 / inRate, 0.5);
-      std::vector<double> output(static_cast<size_t>(withheldOut), 0.0);
-      const std::vector<double> converted = Convert(converter, input, {1000});
-      output.insert(output.end(), converted.begin(), converted.end());
+        const std::vector<double> input = dsptest::Sine(inLength, 100.0 / inRate, 0.5);
+        std::vector<double> output(static_cast<size_t>(withheldOut), 0.0);
+        const std::vector<double> converted = Convert(converter, input, {1000});
+        output.insert(output.end(), converted.begin(), converted.end());
 
-      const std::vector<double> reference = dsptest::Sine(static_cast<int>(output.size()), 100.0 / outRate, 0.5);
-      const int periodOut = static_cast<int>(outRate / 100.0);
-      const int start = ((withheldOut + static_cast<int>(outRate * 0.05)) / periodOut + 1) * periodOut;
-      const int length = static_cast<int>((output.size() - static_cast<size_t>(start)) / periodOut) * periodOut;
-      ASSERT_GT(length, 4 * periodOut);
-      const double measuredOut = dsptest::MeasureDelay(reference, output, start, length, 100.0 / outRate,
-                                                       latency * outRate / inRate);
-      EXPECT_NEAR(measuredOut * inRate / outRate, latency, 0.02);
+        const std::vector<double> reference = dsptest::Sine(static_cast<int>(output.size()), 100.0 / outRate, 0.5);
+        const int periodOut = static_cast<int>(outRate / 100.0);
+        const int start = ((withheldOut + static_cast<int>(outRate * 0.05)) / periodOut + 1) * periodOut;
+        const int length = static_cast<int>((output.size() - static_cast<size_t>(start)) / periodOut) * periodOut;
+        ASSERT_GT(length, 4 * periodOut);
+        const double measuredOut = dsptest::MeasureDelay(reference, output, start, length, 100.0 / outRate,
+                                                         latency * outRate / inRate);
+        EXPECT_NEAR(measuredOut * inRate / outRate, latency, 0.02);
+      }
     }
   }
 }

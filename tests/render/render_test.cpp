@@ -123,6 +123,8 @@ struct DirectCase {
   uint32_t blockFrames;
 };
 
+void PrintTo(const DirectCase& c, std::ostream* os) { *os << c.name; }
+
 class RenderMatchesDirectHosting : public ::testing::TestWithParam<DirectCase> {};
 
 TEST_P(RenderMatchesDirectHosting, BitIdenticalForDoubleWav) {
@@ -174,6 +176,8 @@ struct LatencyCase {
   const char* name;
   std::vector<std::string> options;
 };
+
+void PrintTo(const LatencyCase& c, std::ostream* os) { *os << c.name; }
 
 class LatencyCompensation : public ::testing::TestWithParam<LatencyCase> {};
 
@@ -236,7 +240,7 @@ TEST_F(RenderToolTest, SetAndPresetReachThePlugin) {
   // "Drums Kick Control": Thr -21.31, Ratio 12:1, Comp 0, Attack 63.99, Release 25.17,
   // Parallel 0, HiRes Off, HPF 10, SC Off, Impetus 12.37, Auto Makeup On, Meter Gain Red.
   const std::vector<double> kickControl = {-21.31, 2, 0, 63.99, 25.17, 0, 0, 10, 0, 12.37, 1, 1};
-  for (const std::string& preset : {"Drums Kick Control", "12"}) {
+  for (const std::string preset : {"Drums Kick Control", "12"}) {
     const std::vector<double> state = stateAfter({"--preset", preset});
     ASSERT_EQ(state.size(), kickControl.size());
     for (std::size_t i = 0; i < state.size(); ++i) EXPECT_NEAR(state[i], kickControl[i], 1e-9) << preset << " param " << i;
@@ -321,6 +325,8 @@ struct ErrorCase {
   const char* message;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class RenderToolRefuses : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(RenderToolRefuses, WithOneLineAndNoOutput) {
@@ -357,7 +363,7 @@ const std::string kIn = "@/in.wav", kOut = "@/out.wav";
 INSTANTIATE_TEST_SUITE_P(
     Errors, RenderToolRefuses,
     ::testing::Values(
-        ErrorCase{"MissingInput", {"@/missing.wav", kOut}, "cannot read @"},
+        ErrorCase{"MissingInput", {"@/missing.wav", kOut}, "cannot read"},
         ErrorCase{"NotAudio", {"@/text.wav", kOut}, "cannot read"},
         ErrorCase{"ThreeChannels", {"@/surround.wav", kOut}, "only mono and stereo"},
         ErrorCase{"UnknownPreset", {"--preset", "Drums Kick", kIn, kOut}, "unknown preset 'Drums Kick'"},

@@ -187,9 +187,9 @@ void writeRenderPlot(AtomicFile& file, const AudioData& input, const AudioData& 
   drawEnvelope(cr, inputRange, centreY, halfHeight, 1.0, kInput, 1.0);
   drawEnvelope(cr, columnRanges(output, columns), centreY, halfHeight, 1.0, kOutput, 0.75);
   drawContour(cr, inputRange, centreY, halfHeight, kInputOutline);
-  text(cr, kLeft + 8, kWaveTop + 18, "waveform", 13, true, kAxisText);
-  legendSwatch(cr, kWidth - kRight - 200, kWaveTop + 18, kInputOutline, "input");
-  legendSwatch(cr, kWidth - kRight - 110, kWaveTop + 18, kOutput, "output");
+  text(cr, kLeft, kWaveTop - 9, "waveform", 13, true, kAxisText);
+  legendSwatch(cr, kWidth - kRight - 170, kWaveTop - 9, kInputOutline, "input");
+  legendSwatch(cr, kWidth - kRight - 80, kWaveTop - 9, kOutput, "output");
 
   // Gain change: a dB scale that always shows 0 and at least -6 dB.
   const double lowest = gain.measured ? gain.lowestDb : 0.0;
@@ -234,7 +234,7 @@ void writeRenderPlot(AtomicFile& file, const AudioData& input, const AudioData& 
     drawing = true;
   }
   cairo_stroke(cr);
-  text(cr, kLeft + 8, kGainTop + 18,
+  text(cr, kLeft, kGainTop - 9,
        format("gain change: output vs input RMS per %.0f ms window", gain.windowSeconds * 1000), 13, true, kAxisText);
 
   cairo_surface_flush(surface.get());

@@ -1,5 +1,6 @@
 // clap.state: the parameter values as one chunk in the host's project.
 #include <cstdint>
+#include <cstdio>
 
 #include "trellis/IByteChunk.h"
 #include "trellis/clap/IClapPlugin.h"
@@ -39,12 +40,15 @@ bool IClapPlugin::stateLoad(const clap_istream* stream) noexcept {
 
   // The whole stream is checked before anything is applied, so a failed load
   // leaves every parameter as it was.
-  if (chunk.Size() != static_cast<int64_t>(NParams()) * 8) {
-    hostMisbehaving("clap_plugin_state.load: the state has the wrong size");
+  const int64_t expected = static_cast<int64_t>(NParams()) * 8;
+  const int pos = chunk.Size() == expected ? UnserializeState(chunk, 0) : -1;
+  if (pos < 0 || pos != chunk.Size()) {
+    char message[128];
+    std::snprintf(message, sizeof(message), "Vantor: refused a saved state of %lld bytes (%lld expected, all finite)",
+                  static_cast<long long>(chunk.Size()), static_cast<long long>(expected));
+    log(CLAP_LOG_WARNING, message);
     return false;
   }
-  const int pos = UnserializeState(chunk, 0);
-  if (pos < 0 || pos != chunk.Size()) return false;
   OnRestoreState();
   RequestParamsRescan();
   return true;

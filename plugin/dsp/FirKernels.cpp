@@ -1,0 +1,56 @@
+// Baseline correlation kernel and the run-time choice of kernel.
+#include "plugin/dsp/FirKernels.h"
+
+namespace quillmere::fir {
+
+#if defined(VANTOR_DSP_HAVE_AVX2)
+// Defined in FirKernelsAvx2.cpp, the only file built with -mavx2 -mfma.
+void CorrelateAvx2(const double* coeffs, int taps, int streams, const double* x,
+                   std::ptrdiff_t streamStride, double* y, int count) noexcept;
+#endif
+
+namespace {
+
+// `width` consecutive outputs in local accumulators; with a constant width the
+// compiler keeps them in vector registers (16 doubles = 8 SSE2 registers).
+template <int width>
+inline void CorrelateGroup(const double* coeffs, int taps, int streams, const double* x,
+                           std::ptrdiff_t streamStride, double* y) noexcept {
+  double acc[width] = {};
+  for (int s = 0; s < streams; ++s) {
+    const double* c = coeffs + static_cast<std::ptrdiff_t>(s) * taps;
+    const double* xs = x + s * streamStride;
+    for (int j = 0; j < taps; ++j) {
+      const double coefficient = c[j];
+      for (int k = 0; k < width; ++k) acc[k] += coefficient * xs[j + k];
+    }
+  }
+  for (int k = 0; k < width; ++k) y[k] = acc[k];
+}
+
+}  // namespace
+
+void CorrelateBaseline(const double* coeffs, int taps, int streams, const double* x,
+                       std::ptrdiff_t streamStride, double* y, int count) noexcept {
+  int m = 0;
+  for (; m + 16 <= count; m += 16) CorrelateGroup<16>(coeffs, taps, streams, x + m, streamStride, y + m);
+  for (; m < count; m += kCorrelateGroup)
+    CorrelateGroup<kCorrelateGroup>(coeffs, taps, streams, x + m, streamStride, y + m);
+}
+
+CorrelateFn Avx2CorrelateKernel() noexcept {
+#if defined(VANTOR_DSP_HAVE_AVX2)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &CorrelateAvx2;
+#endif
+  return nullptr;
+}
+
+CorrelateFn BestCorrelateKernel() noexcept {
+  static const CorrelateFn best = [] {
+    const CorrelateFn avx2 = Avx2CorrelateKernel();
+    return avx2 ? avx2 : &CorrelateBaseline;
+  }();
+  return best;
+}
+
+}  // namespace quillmere::fir

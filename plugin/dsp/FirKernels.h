@@ -1,0 +1,37 @@
+// The one inner loop of the sample-rate converter, in a baseline x86-64 build
+// and an AVX2+FMA build chosen at run time, so the plug-in loads on any x86-64
+// CPU without being compiled for the machine that built it.
+//
+// The loop is a multi-stream correlation: each output is one FIR dot product,
+// and the kernel works on many consecutive outputs at once (a vector lane per
+// output, the coefficient broadcast), which needs no horizontal sums and gives
+// the FMA units enough independent chains. Every output is computed by the same
+// sequence of operations whatever its position in a call, so a stream does not
+// depend on how it is cut into calls.
+#pragma once
+
+#include <cstddef>
+
+namespace quillmere::fir {
+
+// Outputs are computed in groups of this many: the kernel may read and write up
+// to the next multiple past `count` (the extra results are garbage to ignore).
+inline constexpr int kCorrelateGroup = 4;
+
+// y[m] = sum over s < streams, j < taps of coeffs[s * taps + j] * x[s * streamStride + m + j],
+// for m < count. Reads x[s * streamStride + 0 .. roundUp(count) + taps - 2] and
+// writes y[0 .. roundUp(count) - 1], roundUp to a multiple of kCorrelateGroup.
+using CorrelateFn = void (*)(const double* coeffs, int taps, int streams, const double* x,
+                             std::ptrdiff_t streamStride, double* y, int count) noexcept;
+
+// Plain C++ that the compiler vectorises for the baseline instruction set.
+void CorrelateBaseline(const double* coeffs, int taps, int streams, const double* x,
+                       std::ptrdiff_t streamStride, double* y, int count) noexcept;
+
+// The AVX2+FMA kernel, or nullptr when this CPU (or this build) has none.
+CorrelateFn Avx2CorrelateKernel() noexcept;
+
+// The fastest kernel this CPU runs; chosen once per process.
+CorrelateFn BestCorrelateKernel() noexcept;
+
+}  // namespace quillmere::fir

@@ -1,0 +1,100 @@
+// The converter's correlation kernels, baseline and AVX2+FMA (when this CPU has
+// it): the same sums as a plain reference, the promised write bound, and a
+// result for each output that does not depend on how many outputs one call
+// computes (which keeps a converted stream independent of the host's blocks).
+#include "plugin/dsp/FirKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fir = quillmere::fir;
+
+namespace {
+
+struct Shape {
+  int taps;
+  int streams;
+  int count;
+};
+
+// Shapes of the stages (steep down, short up) and the awkward edges: one tap,
+// one output, counts off the group size.
+constexpr Shape kShapes[] = {{1, 1, 1}, {5, 1, 3}, {18, 1, 70}, {163, 2, 37}, {163, 2, 256}, {7, 3, 33}};
+
+struct KernelUnderTest {
+  const char* name;
+  fir::CorrelateFn kernel;
+};
+
+std::vector<KernelUnderTest> Kernels() {
+  std::vector<KernelUnderTest> kernels = {{"baseline", &fir::CorrelateBaseline}};
+  if (fir::CorrelateFn avx2 = fir::Avx2CorrelateKernel()) kernels.push_back({"avx2", avx2});
+  return kernels;
+}
+
+int RoundUpToGroup(int n) { return (n + fir::kCorrelateGroup - 1) / fir::kCorrelateGroup * fir::kCorrelateGroup; }
+
+}  // namespace
+
+TEST(FirKernels, MatchReferenceAndWriteOnlyThePromisedRange) {
+  std::mt19937 random(42);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  constexpr double kSentinel = 12345.0;
+  for (const KernelUnderTest& k : Kernels()) {
+    for (const Shape& shape : kShapes) {
+      SCOPED_TRACE(std::string(k.name) + " taps " + std::to_string(shape.taps) + " streams " +
+                   std::to_string(shape.streams) + " count " + std::to_string(shape.count));
+      const int stride = shape.taps - 1 + RoundUpToGroup(shape.count);
+      std::vector<double> coeffs(static_cast<size_t>(shape.taps * shape.streams));
+      std::vector<double> x(static_cast<size_t>(stride * shape.streams));
+      for (double& c : coeffs) c = value(random);
+      for (double& v : x) v = value(random);
+      std::vector<double> y(static_cast<size_t>(RoundUpToGroup(shape.count) + 8), kSentinel);
+      k.kernel(coeffs.data(), shape.taps, shape.streams, x.data(), stride, y.data(), shape.count);
+
+      for (int m = 0; m < shape.count; ++m) {
+        long double sum = 0.0L, magnitude = 0.0L;
+        for (int s = 0; s < shape.streams; ++s)
+          for (int j = 0; j < shape.taps; ++j) {
+            const long double term = static_cast<long double>(coeffs[static_cast<size_t>(s * shape.taps + j)]) *
+                                     x[static_cast<size_t>(s * stride + m + j)];
+            sum += term;
+            magnitude += std::fabs(term);
+          }
+        ASSERT_NEAR(y[static_cast<size_t>(m)], static_cast<double>(sum), 1e-14 * static_cast<double>(magnitude))
+            << "output " << m;
+      }
+      for (size_t m = static_cast<size_t>(RoundUpToGroup(shape.count)); m < y.size(); ++m)
+        ASSERT_EQ(y[m], kSentinel) << "written past the last group at " << m;
+    }
+  }
+}
+
+// Output m computed in a call of 256 outputs (the widest groups) and in calls
+// that cut the range at every position (the narrow groups at the end) must be
+// bit-identical.
+TEST(FirKernels, EachOutputIsIndependentOfTheCallLength) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  constexpr int kTaps = 41, kStreams = 2, kCount = 256, kStride = kTaps - 1 + kCount;
+  std::vector<double> coeffs(kTaps * kStreams), x(kStride * kStreams);
+  for (double& c : coeffs) c = value(random);
+  for (double& v : x) v = value(random);
+  for (const KernelUnderTest& k : Kernels()) {
+    SCOPED_TRACE(k.name);
+    std::vector<double> whole(kCount);
+    k.kernel(coeffs.data(), kTaps, kStreams, x.data(), kStride, whole.data(), kCount);
+    for (int offset = 0; offset < 40; ++offset) {
+      const int count = kCount - 44;  // leaves room for a group past the end
+      std::vector<double> part(static_cast<size_t>(RoundUpToGroup(count)));
+      k.kernel(coeffs.data(), kTaps, kStreams, x.data() + offset, kStride, part.data(), count - offset % 37);
+      for (int m = 0; m < count - offset % 37; ++m)
+        ASSERT_EQ(part[static_cast<size_t>(m)], whole[static_cast<size_t>(m + offset)])
+            << "output " << m + offset << " from a call starting at " << offset;
+    }
+  }
+}

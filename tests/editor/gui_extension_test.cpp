@@ -1,0 +1,305 @@
+// clap.gui through the project's host acting as a DAW: the built module, a
+// parent window of the test's own on a real X server, and the host's order of
+// calls. Pointer input comes from XTest. Skipped without an X display.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "host/AudioBuffers.h"
+#include "host/Events.h"
+#include "host/Host.h"
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+
+// Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace editortest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr clap_id kThreshold = 0, kParallel = 5;
+
+// Polls `condition` for up to `limit`; the X server and the editor's timers
+// work asynchronously, so results are awaited, never timed.
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return condition();
+}
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prefsDir = fs::temp_directory_path() / ("vantor-gui-prefs-" + std::to_string(::getpid()));
+    fs::remove_all(prefsDir);
+    setenv("XDG_CONFIG_HOME", prefsDir.c_str(), 1);
+    std::string error;
+    module = clapHost::Module::load(VANTOR_MODULE_PATH, &error);
+    ASSERT_TRUE(module) << error;
+  }
+  void TearDown() override {
+    if (gui && plugin) gui->destroy(plugin->clap());
+    plugin.reset();
+    if (display) {
+      if (parent) XDestroyWindow(display, parent);
+      XCloseDisplay(display);
+    }
+    fs::remove_all(prefsDir);
+  }
+  void CreatePlugin() {
+    std::string error;
+    plugin = clapHost::PluginInstance::create(module, host, "com.quillmereaudio.vantor", &error);
+    ASSERT_TRUE(plugin) << error;
+    gui = plugin->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+  }
+  // The host's own window, mapped at the screen's top-left corner.
+  bool OpenParent() {
+    display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1600, 600, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    return true;
+  }
+  // The host's usual order up to a shown editor.
+  void OpenEditor(double scale = 1.0) {
+    ASSERT_TRUE(gui->is_api_supported(plugin->clap(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui->create(plugin->clap(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui->set_scale(plugin->clap(), scale));
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(gui->get_size(plugin->clap(), &w, &h));
+    clap_window_t window{CLAP_WINDOW_API_X11, {}};
+    window.x11 = parent;
+    ASSERT_TRUE(gui->set_parent(plugin->clap(), &window));
+    ASSERT_TRUE(gui->show(plugin->clap()));
+  }
+  // The editor's window: the only child of the parent.
+  Window Child() {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    XSync(display, False);
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+    const Window child = count == 1 ? children[0] : 0;
+    if (children) XFree(children);
+    return child;
+  }
+  std::pair<int, int> ChildSize() {
+    const Window child = Child();
+    XWindowAttributes a{};
+    if (!child || !XGetWindowAttributes(display, child, &a)) return {0, 0};
+    return {a.width, a.height};
+  }
+  unsigned long PixelAt(int x, int y) {
+    XImage* image = XGetImage(display, Child(), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+  // The editor drew its background: the top-left corner is neither black nor empty.
+  bool BackgroundShown() { return PixelAt(2, 2) != 0; }
+  void MoveTo(int x, int y) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(40ms);
+  }
+  void Button(bool press) {
+    XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(40ms);
+  }
+
+  clapHost::Host host;
+  std::shared_ptr<clapHost::Module> module;
+  std::unique_ptr<clapHost::PluginInstance> plugin;
+  const clap_plugin_gui_t* gui = nullptr;
+  Display* display = nullptr;
+  Window parent = 0;
+  fs::path prefsDir;
+};
+
+TEST_F(GuiTest, AnswersWithoutAWindow) {
+  CreatePlugin();
+  const clap_plugin_t* p = plugin->clap();
+  EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
+  EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
+  EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_WAYLAND, false));
+  EXPECT_FALSE(gui->is_api_supported(p, nullptr, false));
+  const char* api = nullptr;
+  bool floating = false;
+  EXPECT_FALSE(gui->get_preferred_api(p, &api, &floating));
+  EXPECT_FALSE(gui->can_resize(p));
+  uint32_t w = 0, h = 0;
+  EXPECT_TRUE(gui->get_size(p, &w, &h));
+  EXPECT_EQ(w, 700u);
+  EXPECT_EQ(h, 249u);
+  w = 100;
+  h = 2000;
+  EXPECT_TRUE(gui->adjust_size(p, &w, &h));
+  EXPECT_EQ(w, 233u);
+  EXPECT_EQ(h, 747u);
+  clap_window_t wayland{CLAP_WINDOW_API_WAYLAND, {}};
+  EXPECT_FALSE(gui->set_parent(p, nullptr));
+  EXPECT_FALSE(gui->set_parent(p, &wayland));
+  EXPECT_FALSE(gui->show(p));  // no parent yet
+}
+
+TEST_F(GuiTest, OpensAt700By249DrawsAndSurvivesHideShowAndDestroy) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  CreatePlugin();
+  OpenEditor();
+  EXPECT_EQ(ChildSize(), std::make_pair(700, 249));
+  EXPECT_TRUE(Eventually([&] { return BackgroundShown(); }));
+
+  EXPECT_TRUE(gui->hide(plugin->clap()));
+  EXPECT_EQ(Child(), 0u) << "hiding destroys the window";
+  EXPECT_TRUE(gui->show(plugin->clap()));
+  EXPECT_EQ(ChildSize(), std::make_pair(700, 249));
+  EXPECT_TRUE(Eventually([&] { return BackgroundShown(); }));
+
+  gui->destroy(plugin->clap());
+  EXPECT_EQ(Child(), 0u);
+  EXPECT_FALSE(gui->show(plugin->clap()));
+  // Closing stored the scale in use.
+  std::ifstream prefs(prefsDir / "Quillmere Audio/Preferences/vantor-display-scale.txt");
+  std::string line;
+  std::getline(prefs, line);
+  EXPECT_EQ(line, "1.0000");
+  gui = nullptr;
+}
+
+TEST_F(GuiTest, AHostSizeOf1400By498DrawsAt200Percent) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  CreatePlugin();
+  OpenEditor();
+  ASSERT_TRUE(Eventually([&] { return BackgroundShown(); }));
+  const unsigned long at1x = PixelAt(200, 60);
+  EXPECT_TRUE(gui->set_size(plugin->clap(), 1400, 498));
+  EXPECT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(1400, 498); }));
+  // The same point of the picture now lies at twice the pixel position.
+  // The @2x artwork is resampled separately, so allow small channel differences.
+  const auto close = [](unsigned long a, unsigned long b) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 12) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(Eventually([&] { return close(PixelAt(400, 120), at1x); })) << std::hex << at1x << " " << PixelAt(400, 120);
+}
+
+TEST_F(GuiTest, ASizeSetBeforeTheParentAndTheRememberedScaleApplyAtOpening) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  fs::create_directories(prefsDir / "Quillmere Audio/Preferences");
+  std::ofstream(prefsDir / "Quillmere Audio/Preferences/vantor-display-scale.txt") << "1.5000\n";
+  CreatePlugin();
+  OpenEditor();
+  EXPECT_EQ(ChildSize(), std::make_pair(1050, 373));
+  uint32_t w = 0, h = 0;
+  gui->get_size(plugin->clap(), &w, &h);
+  EXPECT_EQ(w, 1050u);
+  gui->destroy(plugin->clap());
+
+  EXPECT_TRUE(gui->set_size(plugin->clap(), 1400, 498));
+  OpenEditor();
+  EXPECT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(1400, 498); }));
+}
+
+TEST_F(GuiTest, AKnobDragReachesTheHostAsOneGesture) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  CreatePlugin();
+  OpenEditor();
+  ASSERT_TRUE(Eventually([&] { return BackgroundShown(); }));
+  const double before = plugin->paramValue(kParallel).value_or(-1.0);
+  // The Parallel knob is centred at (366, 223).
+  MoveTo(366, 223);
+  Button(true);
+  for (int y = 220; y >= 190; y -= 5) MoveTo(366, y);
+  Button(false);
+  ASSERT_TRUE(Eventually([&] { return plugin->paramValue(kParallel).value_or(-1.0) > before; }));
+
+  // The editor asks for a flush through the main thread.
+  EXPECT_TRUE(Eventually([&] {
+    plugin->pump();
+    return host.calls().contains("params.request_flush");
+  }));
+  clapHost::OutputEvents out;
+  plugin->paramsFlush(nullptr, &out);
+  const auto begins = out.ofType(CLAP_EVENT_PARAM_GESTURE_BEGIN);
+  const auto values = out.ofType(CLAP_EVENT_PARAM_VALUE);
+  const auto ends = out.ofType(CLAP_EVENT_PARAM_GESTURE_END);
+  ASSERT_EQ(begins.size(), 1u);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_GE(values.size(), 1u);
+  EXPECT_EQ(reinterpret_cast<const clap_event_param_gesture_t*>(begins[0])->param_id, kParallel);
+  EXPECT_EQ(reinterpret_cast<const clap_event_param_gesture_t*>(ends[0])->param_id, kParallel);
+}
+
+TEST_F(GuiTest, AHostParameterChangeMovesItsControl) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  CreatePlugin();
+  OpenEditor();
+  ASSERT_TRUE(Eventually([&] { return BackgroundShown(); }));
+  // The Threshold slider's handle sits at the right end by default (0 dB).
+  const auto handleArea = [&] {
+    unsigned long sum = 0;
+    for (int x = 430; x < 600; x += 3) sum = sum * 31 + PixelAt(x, 20);
+    return sum;
+  };
+  const unsigned long before = handleArea();
+  clapHost::InputEvents in;
+  in.paramValue(0, kThreshold, 0.0);
+  plugin->paramsFlush(&in, nullptr);
+  EXPECT_TRUE(Eventually([&] { return handleArea() != before; }));
+}
+
+TEST_F(GuiTest, OpensAndClosesRepeatedlyWhileAudioRuns) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  CreatePlugin();
+  ASSERT_TRUE(plugin->activate(48000.0, 1, 256));
+  std::atomic<bool> running{true};
+  std::thread audio([&] {
+    plugin->startProcessing();
+    clapHost::AudioBuffers buffers({2}, {2}, 256, clapHost::SampleSize::Float32);
+    for (uint32_t i = 0; i < 256; ++i) buffers.setInput(0, 0, i, (i % 2) ? 0.5 : -0.5);
+    while (running) plugin->process(buffers);
+    plugin->stopProcessing();
+  });
+  const int rounds = std::getenv("VANTOR_GUI_STRESS_ROUNDS") ? std::atoi(std::getenv("VANTOR_GUI_STRESS_ROUNDS")) : 200;
+  for (int i = 0; i < rounds; ++i) {
+    OpenEditor();
+    if (i % 50 == 0) std::this_thread::sleep_for(60ms);  // let the meters and the idle feed run
+    gui->destroy(plugin->clap());
+  }
+  running = false;
+  audio.join();
+  EXPECT_EQ(Child(), 0u);
+  plugin->deactivate();
+}
+
+TEST_F(GuiTest, AHostWithoutGuiExtensionStillGetsAnEditor) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  host.setExtensionPresent(CLAP_EXT_GUI, false);
+  CreatePlugin();
+  OpenEditor();
+  EXPECT_TRUE(Eventually([&] { return BackgroundShown(); }));
+  // Without request_resize the editor keeps the size it asked for.
+  gui->set_scale(plugin->clap(), 1.0);
+}
+
+}  // namespace
+}  // namespace editortest
