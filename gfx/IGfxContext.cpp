@@ -431,6 +431,7 @@ int IGfxContext::WindowHeight() const {
 }
 
 void IGfxContext::Resize(int width, int height, float scale, bool needsPlatformResize) {
+  auto lock = LockWindow();
   mDelegate->ConstrainEditorResize(width, height);
   scale = std::clamp(scale, mMinScale, mMaxScale);
   if (width == mWidth && height == mHeight && scale == mDrawScale) return;
@@ -447,6 +448,7 @@ void IGfxContext::Resize(int width, int height, float scale, bool needsPlatformR
 }
 
 void IGfxContext::SetScreenScale(float scale) {
+  auto lock = LockWindow();
   mScreenScale = scale;
   mDelegate->EditorResizeFromUI(WindowWidth(), WindowHeight(), true);
   PlatformResize(false);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ class IGfxContext {
   virtual float GetPlatformWindowScale() const { return 1.f; }
   virtual void PlatformResize(bool /*parentHasResized*/) {}
   virtual void ReleaseMouseCapture() { mCapturedMap.clear(); }
+  // The lock under which the window draws and handles input (none without a
+  // window). Size and scale changes take it; other threads that change controls
+  // (value pushes from the idle timer) can take it too.
+  virtual std::unique_lock<std::recursive_mutex> LockWindow() const { return {}; }
 
   // ---- Controls ----
   IControl* AttachControl(IControl* control, int tag = -1, const char* group = "");

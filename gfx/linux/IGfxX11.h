@@ -51,7 +51,7 @@ class IGfxX11 : public IGfxBackend {
 
   // The window lock: the display timer holds it while it handles events and
   // draws. Other threads that touch controls (value pushes) may take it too.
-  std::unique_lock<std::recursive_mutex> LockWindow() const;
+  std::unique_lock<std::recursive_mutex> LockWindow() const override;
 
   // Display timer thread (public for tests that drive a tick themselves).
   void OnDisplayTimer();

@@ -39,6 +39,9 @@ double Sinc(double x) {
   return std::sin(px) / px;
 }
 
+// Pairs alive in this process, guarded by the planner mutex.
+int gLiveFftPairs = 0;
+
 // A real-to-complex FFT pair of one size with FFTW-aligned buffers.
 class FftPair {
  public:
@@ -46,6 +49,7 @@ class FftPair {
     real_ = fftw_alloc_real(static_cast<size_t>(size));
     spectrum_ = fftw_alloc_complex(static_cast<size_t>(size / 2 + 1));
     std::lock_guard<std::mutex> lock(PlannerMutex());
+    ++gLiveFftPairs;
     forward_ = fftw_plan_dft_r2c_1d(size, real_, spectrum_, FFTW_ESTIMATE);
     inverse_ = fftw_plan_dft_c2r_1d(size, spectrum_, real_, FFTW_ESTIMATE);
   }
@@ -54,6 +58,9 @@ class FftPair {
       std::lock_guard<std::mutex> lock(PlannerMutex());
       fftw_destroy_plan(forward_);
       fftw_destroy_plan(inverse_);
+      // The copy of FFTW linked in here is ours alone: once no plan is left,
+      // its planner's memory goes back too instead of living until exit.
+      if (--gLiveFftPairs == 0) fftw_cleanup();
     }
     fftw_free(real_);
     fftw_free(spectrum_);

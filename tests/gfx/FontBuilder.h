@@ -33,7 +33,9 @@ class Bytes {
     U16(uint16_t(v >> 16));
     U16(uint16_t(v));
   }
-  void Tag(const char* t) { data.insert(data.end(), t, t + 4); }
+  void Tag(const char* t) {
+    for (int i = 0; i < 4; ++i) U8(uint8_t(t[i]));
+  }
   void Put16(size_t at, uint16_t v) {
     data[at] = uint8_t(v >> 8);
     data[at + 1] = uint8_t(v);

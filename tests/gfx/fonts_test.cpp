@@ -92,7 +92,7 @@ TEST(FontInfo, RefusesBytesThatAreNotUsableFonts) {
   std::vector<Case> cases;
   const auto patched = [&](const char* name, size_t at, std::vector<uint8_t> value) {
     std::vector<uint8_t> bytes = good;
-    std::copy(value.begin(), value.end(), bytes.begin() + long(at));
+    for (size_t i = 0; i < value.size(); ++i) bytes.at(at + i) = value[i];
     cases.push_back({name, bytes});
   };
   patched("unknown signature", 0, {'w', 'O', 'F', 'F'});

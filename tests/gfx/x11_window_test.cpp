@@ -10,6 +10,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -39,6 +42,23 @@ class InputControl : public RecordingControl {
   }
   bool IsDropTarget() const override { return true; }
 };
+
+// The GL driver is unloaded when its last display closes, which turns the state
+// it keeps for the process into anonymous "leaks". Pinning the loaded driver
+// libraries keeps them named, so the leak checker's suppressions apply.
+void PinGLDriverLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        for (const char* driver : {"_dri.so", "gallium", "GLX_mesa", "libLLVM"}) {
+          if (name.find(driver) != std::string::npos) {
+            dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+          }
+        }
+        return 0;
+      },
+      nullptr);
+}
 
 class X11WindowTest : public ::testing::Test {
  protected:
@@ -85,6 +105,7 @@ class X11WindowTest : public ::testing::Test {
     };
     window = Window(reinterpret_cast<uintptr_t>(g->OpenWindow(reinterpret_cast<void*>(parent))));
     ASSERT_NE(window, 0u);
+    PinGLDriverLibraries();
   }
 
   // Polls `condition` under the window lock until it holds (or gives up after 5 s).

@@ -47,7 +47,6 @@ class Realtime : public VantorTest {
 };
 
 TEST_F(Realtime, ProcessNeitherAllocatesNorLocks) {
-  if (std::string(VANTOR_SANITIZE_BUILD) != "") GTEST_SKIP() << "the sanitizers bring their own allocator";
   const auto* configs = (CreateInstance(), plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG));
   ASSERT_TRUE(configs->select(plugin->clap(), 5));
   Activate(48000.0, 256);

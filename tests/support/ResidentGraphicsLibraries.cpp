@@ -1,0 +1,25 @@
+// Linked into the test programs that open GL windows: loads Mesa's software
+// GL driver once, for good, before any test runs.
+//
+// libGL loads the driver when a window gets its context and unloads it when
+// the display closes; each load leaves the driver's one-time allocations
+// behind, unreachable and unnamed, and the leak checker reports them against
+// an unknown module. Kept resident, the driver initialises once, its memory
+// stays reachable, and any report names the library it came from.
+#include <dlfcn.h>
+
+namespace {
+
+struct ResidentGraphicsLibraries {
+  ResidentGraphicsLibraries() {
+    const char* const drivers[] = {
+        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+        "libGLX_mesa.so.0",
+    };
+    for (const char* driver : drivers) dlopen(driver, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  }
+};
+
+const ResidentGraphicsLibraries gResidentGraphicsLibraries;
+
+}  // namespace
