@@ -182,12 +182,17 @@ void PrintTo(const LatencyCase& c, std::ostream* os) { *os << c.name; }
 class LatencyCompensation : public ::testing::TestWithParam<LatencyCase> {};
 
 // HiRes adds the converters' latency; the tool must remove exactly that much.
+// The click is band-limited (a short Hann pulse): the converters' minimum-phase
+// filters delay every frequency in the audio band by the reported latency, but
+// smear a full-band single-sample impulse around it.
 TEST_P(LatencyCompensation, ImpulseComesOutAtItsInputPosition) {
   ScratchDirectory dir;
   const std::size_t frames = 12000, impulseAt = 3001;
+  const int halfWidth = 16;
   Audio input;
   input.channels.assign(1, std::vector<double>(frames, 0.0));
-  input.channels[0][impulseAt] = 0.5;  // below the default threshold: passes unchanged in level
+  for (int k = -halfWidth; k <= halfWidth; ++k)  // below the default threshold: passes unchanged in level
+    input.channels[0][impulseAt + k] = 0.5 * 0.5 * (1.0 + std::cos(M_PI * k / (halfWidth + 1)));
   writeWav(dir.file("in.wav"), input, SF_FORMAT_DOUBLE);
 
   std::vector<std::string> args = GetParam().options;
@@ -207,13 +212,18 @@ TEST_P(LatencyCompensation, ImpulseComesOutAtItsInputPosition) {
   const auto peak = std::max_element(samples.begin(), samples.end(),
                                      [](double a, double b) { return std::fabs(a) < std::fabs(b); });
   EXPECT_EQ(static_cast<std::size_t>(peak - samples.begin()), impulseAt);
-  EXPECT_NEAR(std::fabs(*peak), 0.5, 0.1);
+  EXPECT_NEAR(std::fabs(*peak), 0.5, 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P(HiResModes, LatencyCompensation,
                          ::testing::Values(LatencyCase{"OfflineForcesHiRes", {"--offline"}},
                                            LatencyCase{"HiResSetInRealtime", {"--set", "HiRes=on"}},
-                                           LatencyCase{"HiResPreset", {"--preset", "HiRes Power Bass 1"}}),
+                                           // The preset brings HiRes; its dynamics are set aside so
+                                           // the pulse keeps its shape.
+                                           LatencyCase{"HiResPreset",
+                                                       {"--preset", "HiRes Power Bass 1", "--set", "Threshold=0",
+                                                        "--set", "Compensation=0", "--set", "Impetus=0", "--set",
+                                                        "Auto Makeup=Off"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
