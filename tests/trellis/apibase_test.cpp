@@ -2,6 +2,7 @@
 // editor gestures and the plug-in.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class Recorder : public IApiBase {
 
   std::vector<ParamTuple> toEditor, toHost;
   std::vector<std::pair<int, EParamSource>> changes;
-  int idles = 0;
+  std::atomic<int> idles{0};
 };
 
 TEST(ApiBase, LookUpHostByNameSubstrings) {
@@ -63,7 +64,7 @@ TEST(ApiBase, HostValuesReachTheEditorUntilTheQueueIsFull) {
   ASSERT_EQ(r.toEditor.size(), 512u);
   EXPECT_DOUBLE_EQ(r.toEditor[0].value, -60.0) << "sent in real units";
   EXPECT_DOUBLE_EQ(r.toEditor[511].value, r.GetParam(0)->FromNormalized(511 / 600.0));
-  EXPECT_EQ(r.idles, 1);
+  EXPECT_EQ(r.idles.load(), 1);
 }
 
 TEST(ApiBase, EditorChangesInformTheHostAndThePlugin) {
@@ -83,10 +84,10 @@ TEST(ApiBase, IdleTimerRunsAndStops) {
   r.CreateTimer();
   for (int i = 0; i < 200 && r.idles < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   r.DestroyTimer();
-  const int seen = r.idles;
+  const int seen = r.idles.load();
   EXPECT_GE(seen, 2);
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  EXPECT_EQ(r.idles, seen);
+  EXPECT_EQ(r.idles.load(), seen);
 }
 
 }  // namespace
