@@ -4,134 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <thread>
 
 #include "host/AudioBuffers.h"
 #include "host/Events.h"
-#include "host/Host.h"
-#include "host/Module.h"
-#include "host/PluginInstance.h"
-
-// Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "tests/editor/GuiTestFixture.h"
 
 namespace editortest {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
 constexpr clap_id kThreshold = 0, kParallel = 5;
-
-// Polls `condition` for up to `limit`; the X server and the editor's timers
-// work asynchronously, so results are awaited, never timed.
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
-}
-
-class GuiTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    prefsDir = fs::temp_directory_path() / ("vantor-gui-prefs-" + std::to_string(::getpid()));
-    fs::remove_all(prefsDir);
-    setenv("XDG_CONFIG_HOME", prefsDir.c_str(), 1);
-    std::string error;
-    module = clapHost::Module::load(VANTOR_MODULE_PATH, &error);
-    ASSERT_TRUE(module) << error;
-  }
-  void TearDown() override {
-    if (gui && plugin) gui->destroy(plugin->clap());
-    plugin.reset();
-    if (display) {
-      if (parent) XDestroyWindow(display, parent);
-      XCloseDisplay(display);
-    }
-    fs::remove_all(prefsDir);
-  }
-  void CreatePlugin() {
-    std::string error;
-    plugin = clapHost::PluginInstance::create(module, host, "com.quillmereaudio.vantor", &error);
-    ASSERT_TRUE(plugin) << error;
-    gui = plugin->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
-    ASSERT_NE(gui, nullptr);
-  }
-  // The host's own window, mapped at the screen's top-left corner.
-  bool OpenParent() {
-    display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1600, 600, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-    return true;
-  }
-  // The host's usual order up to a shown editor.
-  void OpenEditor(double scale = 1.0) {
-    ASSERT_TRUE(gui->is_api_supported(plugin->clap(), CLAP_WINDOW_API_X11, false));
-    ASSERT_TRUE(gui->create(plugin->clap(), CLAP_WINDOW_API_X11, false));
-    ASSERT_TRUE(gui->set_scale(plugin->clap(), scale));
-    uint32_t w = 0, h = 0;
-    ASSERT_TRUE(gui->get_size(plugin->clap(), &w, &h));
-    clap_window_t window{CLAP_WINDOW_API_X11, {}};
-    window.x11 = parent;
-    ASSERT_TRUE(gui->set_parent(plugin->clap(), &window));
-    ASSERT_TRUE(gui->show(plugin->clap()));
-  }
-  // The editor's window: the only child of the parent.
-  Window Child() {
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned count = 0;
-    XSync(display, False);
-    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
-    const Window child = count == 1 ? children[0] : 0;
-    if (children) XFree(children);
-    return child;
-  }
-  std::pair<int, int> ChildSize() {
-    const Window child = Child();
-    XWindowAttributes a{};
-    if (!child || !XGetWindowAttributes(display, child, &a)) return {0, 0};
-    return {a.width, a.height};
-  }
-  unsigned long PixelAt(int x, int y) {
-    XImage* image = XGetImage(display, Child(), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-  }
-  // The editor drew its background: the top-left corner is neither black nor empty.
-  bool BackgroundShown() { return PixelAt(2, 2) != 0; }
-  void MoveTo(int x, int y) {
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(40ms);
-  }
-  void Button(bool press) {
-    XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(40ms);
-  }
-
-  clapHost::Host host;
-  std::shared_ptr<clapHost::Module> module;
-  std::unique_ptr<clapHost::PluginInstance> plugin;
-  const clap_plugin_gui_t* gui = nullptr;
-  Display* display = nullptr;
-  Window parent = 0;
-  fs::path prefsDir;
-};
 
 TEST_F(GuiTest, AnswersWithoutAWindow) {
   CreatePlugin();

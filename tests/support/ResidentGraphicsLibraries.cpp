@@ -12,7 +12,11 @@ namespace {
 
 struct ResidentGraphicsLibraries {
   ResidentGraphicsLibraries() {
+    // The dispatch libraries too: when they unload and load again around a
+    // resident driver, the next context finds no visual.
     const char* const drivers[] = {
+        "libGL.so.1",
+        "libGLX.so.0",
         "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
         "libGLX_mesa.so.0",
     };
