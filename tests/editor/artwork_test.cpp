@@ -42,7 +42,7 @@ private:
     cairo_surface_t* surface_;
 };
 
-Png load(Bitmap bitmap, int density) { return Png(resourcePath(densityFileName(spec(bitmap).fileName, density))); }
+Png load(Bitmap bitmap, int density) { return Png(resourcePath(densityFileName(bitmapSpec(bitmap).fileName, density))); }
 
 bool framesDiffer(const Png& png, const BitmapSpec& s, int density, int a, int b)
 {
@@ -131,7 +131,7 @@ TEST(ArtworkLayout, NoControlPaintsOverAnotherControl)
 
         for (int index = 1; index < int(kPlacements.size()); ++index) { // 0 is the background
             const Placement& p = kPlacements[index];
-            const BitmapSpec& s = spec(p.bitmap);
+            const BitmapSpec& s = bitmapSpec(p.bitmap);
             const Png png = load(p.bitmap, density);
             ASSERT_TRUE(png.ok());
             const int copies = p.digitCount > 0 ? p.digitCount : 1;
@@ -171,7 +171,7 @@ TEST(ArtworkRatio, EachLabelLiesInsideTheAreaThatSelectsIt)
 
     // In the picture, the chosen ratio's label lights orange inside its own area
     // and goes dark there when another ratio is chosen.
-    const BitmapSpec& s = spec(Bitmap::Ratio);
+    const BitmapSpec& s = bitmapSpec(Bitmap::Ratio);
     for (int density : {1, 2}) {
         const Png png = load(Bitmap::Ratio, density);
         ASSERT_TRUE(png.ok());
@@ -197,7 +197,7 @@ TEST(ArtworkFrames, NeighbouringFramesAlwaysDiffer)
 {
     for (Bitmap bitmap : {Bitmap::Knob, Bitmap::SmallKnob, Bitmap::Button, Bitmap::MeterSource, Bitmap::Ratio,
                           Bitmap::TopSlide, Bitmap::BotSlide, Bitmap::TopMeter, Bitmap::BotMeter, Bitmap::Digits}) {
-        const BitmapSpec& s = spec(bitmap);
+        const BitmapSpec& s = bitmapSpec(bitmap);
         const Png png = load(bitmap, 1);
         ASSERT_TRUE(png.ok());
         for (int frame = 1; frame < s.frameCount; ++frame)
@@ -208,7 +208,7 @@ TEST(ArtworkFrames, NeighbouringFramesAlwaysDiffer)
 
 TEST(ArtworkFrames, GridCellsBeyondTheLastKnobFrameAreEmpty)
 {
-    const BitmapSpec& s = spec(Bitmap::Knob);
+    const BitmapSpec& s = bitmapSpec(Bitmap::Knob);
     const Png png = load(Bitmap::Knob, 1);
     ASSERT_TRUE(png.ok());
     for (int cell = s.frameCount; cell < s.gridColumns * s.gridRows(); ++cell)
@@ -253,7 +253,7 @@ TEST(ArtworkFrames, KnobPointersTurnClockwiseFromSevenThirtyToFourThirty)
     };
     for (const Case c : {Case{Bitmap::Knob, 21.0}, Case{Bitmap::SmallKnob, 11.5}})
         for (int density : {1, 2}) {
-            const BitmapSpec& s = spec(c.bitmap);
+            const BitmapSpec& s = bitmapSpec(c.bitmap);
             const Png png = load(c.bitmap, density);
             ASSERT_TRUE(png.ok());
             const int last = s.frameCount - 1;

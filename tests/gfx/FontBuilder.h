@@ -48,33 +48,33 @@ class Bytes {
 };
 
 // One font whose tables start at `base` within a larger file (0 for a lone font).
-inline std::vector<uint8_t> BuildFont(const FontSpec& spec, uint32_t base = 0) {
+inline std::vector<uint8_t> BuildFont(const FontSpec& fontSpec, uint32_t base = 0) {
   struct Table {
     const char* tag;
     std::vector<uint8_t> body;
   };
   std::vector<Table> tables;
-  if (spec.withHead) {
+  if (fontSpec.withHead) {
     Bytes head;
     head.data.assign(54, 0);
-    head.Put16(18, spec.unitsPerEm);
-    head.Put16(44, spec.macStyle);
+    head.Put16(18, fontSpec.unitsPerEm);
+    head.Put16(44, fontSpec.macStyle);
     tables.push_back({"head", head.data});
   }
-  if (spec.withHhea) {
+  if (fontSpec.withHhea) {
     Bytes hhea;
     hhea.data.assign(36, 0);
-    hhea.Put16(4, uint16_t(spec.ascender));
-    hhea.Put16(6, uint16_t(spec.descender));
-    hhea.Put16(8, uint16_t(spec.lineGap));
+    hhea.Put16(4, uint16_t(fontSpec.ascender));
+    hhea.Put16(6, uint16_t(fontSpec.descender));
+    hhea.Put16(8, uint16_t(fontSpec.lineGap));
     tables.push_back({"hhea", hhea.data});
   }
-  if (spec.withName) {
+  if (fontSpec.withName) {
     Bytes name, strings;
     name.U16(0);
-    name.U16(uint16_t(spec.names.size()));
-    name.U16(uint16_t(6 + 12 * spec.names.size()));
-    for (const NameRecord& r : spec.names) {
+    name.U16(uint16_t(fontSpec.names.size()));
+    name.U16(uint16_t(6 + 12 * fontSpec.names.size()));
+    for (const NameRecord& r : fontSpec.names) {
       name.U16(r.platform);
       name.U16(r.encoding);
       name.U16(r.language);

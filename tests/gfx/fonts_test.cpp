@@ -20,17 +20,17 @@ using gfxtest::FontSpec;
 namespace {
 
 TEST(FontInfo, ReadsHeaderValuesAndNames) {
-  FontSpec spec;
-  spec.unitsPerEm = 2048;
-  spec.macStyle = 1;
-  spec.ascender = 1900;
-  spec.descender = -500;
-  spec.lineGap = 0;
-  spec.names = {{1, 0, 0, 1, u"Mac name"},          // wrong platform: skipped
+  FontSpec fontSpec;
+  fontSpec.unitsPerEm = 2048;
+  fontSpec.macStyle = 1;
+  fontSpec.ascender = 1900;
+  fontSpec.descender = -500;
+  fontSpec.lineGap = 0;
+  fontSpec.names = {{1, 0, 0, 1, u"Mac name"},          // wrong platform: skipped
                 {3, 1, 0x0407, 1, u"Deutsch"},      // wrong language: skipped
                 {3, 1, 0x0409, 1, u"Fam\u00fcly \U0001F600"},
                 {3, 1, 0x0409, 2, u"Regular"}};
-  const std::vector<uint8_t> bytes = BuildFont(spec);
+  const std::vector<uint8_t> bytes = BuildFont(fontSpec);
   const IFontInfo info(bytes.data(), bytes.size(), 0);
   ASSERT_TRUE(info.IsValid());
   EXPECT_EQ(info.GetData(), bytes.data());
@@ -47,9 +47,9 @@ TEST(FontInfo, ReadsHeaderValuesAndNames) {
 }
 
 TEST(FontInfo, NamesWithoutEnglishUSRecordsAreEmpty) {
-  FontSpec spec;
-  spec.names = {{1, 0, 0, 1, u"Mac only"}};
-  const std::vector<uint8_t> bytes = BuildFont(spec);
+  FontSpec fontSpec;
+  fontSpec.names = {{1, 0, 0, 1, u"Mac only"}};
+  const std::vector<uint8_t> bytes = BuildFont(fontSpec);
   const auto font = linux_fonts::LoadFromData(bytes.data(), int(bytes.size()));
   ASSERT_TRUE(font);
   const auto data = font->GetFontData();

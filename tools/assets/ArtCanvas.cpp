@@ -142,16 +142,16 @@ void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
     cairo_close_path(cr);
 }
 
-cairo_surface_t* renderBitmap(const BitmapSpec& spec, int density, const FramePainter& paintFrame)
+cairo_surface_t* renderBitmap(const BitmapSpec& strip, int density, const FramePainter& paintFrame)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.imageWidthPt() * density,
-                                                          spec.imageHeightPt() * density);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, strip.imageWidthPt() * density,
+                                                          strip.imageHeightPt() * density);
     cairo_t* cr = cairo_create(surface);
-    for (int frame = 0; frame < spec.frameCount; ++frame) {
+    for (int frame = 0; frame < strip.frameCount; ++frame) {
         cairo_save(cr);
         cairo_scale(cr, density, density);
-        cairo_translate(cr, spec.frameLeftPt(frame), spec.frameTopPt(frame));
-        cairo_rectangle(cr, 0, 0, spec.frameWidthPt, spec.frameHeightPt);
+        cairo_translate(cr, strip.frameLeftPt(frame), strip.frameTopPt(frame));
+        cairo_rectangle(cr, 0, 0, strip.frameWidthPt, strip.frameHeightPt);
         cairo_clip(cr);
         cairo_new_path(cr);
         paintFrame(cr, frame);

@@ -74,6 +74,6 @@ void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
 // An ARGB surface of the bitmap's full size at the density, with every frame
 // painted by `paintFrame(cr, frameIndex)` in points inside a clip of one frame.
 using FramePainter = std::function<void(cairo_t*, int)>;
-cairo_surface_t* renderBitmap(const BitmapSpec& spec, int density, const FramePainter& paintFrame);
+cairo_surface_t* renderBitmap(const BitmapSpec& strip, int density, const FramePainter& paintFrame);
 
 } // namespace quillmere::art

@@ -75,7 +75,7 @@ inline constexpr std::array<BitmapSpec, static_cast<int>(Bitmap::Count)> kBitmap
     {"numberstack.png", 14, 20, 100, 0},
 }};
 
-constexpr const BitmapSpec& spec(Bitmap bitmap) { return kBitmaps[static_cast<int>(bitmap)]; }
+constexpr const BitmapSpec& bitmapSpec(Bitmap bitmap) { return kBitmaps[static_cast<int>(bitmap)]; }
 
 // File name of a bitmap at a pixel density: "knob.png" at 2 is "knob@2x.png".
 inline std::string densityFileName(std::string_view fileName, int density)
@@ -100,7 +100,7 @@ struct Placement {
 
     constexpr RectPt bounds() const
     {
-        const BitmapSpec& s = spec(bitmap);
+        const BitmapSpec& s = bitmapSpec(bitmap);
         const int width = digitCount > 0 ? kDigitWidthPt * digitCount : s.frameWidthPt;
         return {double(xPt), double(yPt), double(xPt + width), double(yPt + s.frameHeightPt)};
     }

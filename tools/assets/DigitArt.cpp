@@ -9,7 +9,7 @@ namespace quillmere::art {
 
 void paintDigitFrame(cairo_t* cr, int frameIndex)
 {
-    const BitmapSpec& digits = spec(Bitmap::Digits);
+    const BitmapSpec& digits = bitmapSpec(Bitmap::Digits);
     const double width = digits.frameWidthPt;
     const double height = digits.frameHeightPt;
     const int digit = frameIndex / 10;

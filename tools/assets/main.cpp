@@ -30,7 +30,7 @@ namespace {
 
 FramePainter painterFor(Bitmap bitmap)
 {
-    const BitmapSpec& s = spec(bitmap);
+    const BitmapSpec& s = bitmapSpec(bitmap);
     const int frames = s.frameCount;
     switch (bitmap) {
     case Bitmap::Background: return [](cairo_t* cr, int) { paintBackground(cr); };
@@ -53,7 +53,7 @@ FramePainter painterFor(Bitmap bitmap)
     return [](cairo_t*, int) {};
 }
 
-cairo_surface_t* render(Bitmap bitmap, int density) { return renderBitmap(spec(bitmap), density, painterFor(bitmap)); }
+cairo_surface_t* render(Bitmap bitmap, int density) { return renderBitmap(bitmapSpec(bitmap), density, painterFor(bitmap)); }
 
 bool writePng(cairo_surface_t* surface, const std::string& path)
 {
@@ -102,7 +102,7 @@ void placeFrame(cairo_t* cr, cairo_surface_t* strip, const BitmapSpec& s, int fr
 
 void placeCounter(cairo_t* cr, cairo_surface_t* strip, const Placement& p, double value, int density)
 {
-    const BitmapSpec& s = spec(Bitmap::Digits);
+    const BitmapSpec& s = bitmapSpec(Bitmap::Digits);
     long remaining = std::lround(value);
     for (int i = p.digitCount - 1; i >= 0; --i) {
         placeFrame(cr, strip, s, int(remaining % 10) * 10, p.xPt + i * Placement::kDigitWidthPt, p.yPt,
