@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "gfx/FontCache.h"
@@ -311,9 +312,20 @@ APIBitmap* IGfxBackend::CreateAPIBitmap(int widthPx, int heightPx, float scale, 
   return new Bitmap(surface, scale, drawScale);
 }
 
+namespace {
+// Cached bitmaps are shared by every open editor in the process, and cairo
+// keeps per-source state in a surface it paints from: two display threads
+// painting from one surface at once must take turns.
+std::mutex& SharedSourceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+}  // namespace
+
 void IGfxBackend::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY,
                              const IBlend* blend) {
   if (!bitmap.api || !mCr) return;
+  std::lock_guard<std::mutex> sharedSource(SharedSourceMutex());
   auto* image = static_cast<Bitmap*>(bitmap.api);
   // One bitmap pixel covers 1/k points: the bitmap is never stretched to the
   // bounds, which only clip (a film-strip frame sits at their top-left corner).
