@@ -25,4 +25,11 @@ inline void PromptUserInputAt(IControl& control, const IRECT& /*rect*/, int valI
   if (valIdx < 0 || control.GetParamIdx(valIdx) < 0 || control.GetPromptDisabled()) return;
 }
 
+// The Shift-click of this editor's knobs and switches: a prompt for the value
+// under (x, y) in a 40 x 16 box whose top-left corner is (promptX, promptY).
+inline void PromptForValueAt(IControl& control, float x, float y, float promptX, float promptY) {
+  const int valIdx = control.GetValIdxForPos(x, y);
+  if (valIdx != IControl::kNoParameter) PromptUserInputAt(control, IRECT::MakeXYWH(promptX, promptY, 40.f, 16.f), valIdx);
+}
+
 }  // namespace trellis::gfx

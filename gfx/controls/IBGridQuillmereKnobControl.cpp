@@ -35,25 +35,11 @@ void IBGridQuillmereKnobControl::CellOrigin(double value, int& srcX, int& srcY, 
 }
 
 void IBGridQuillmereKnobControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
-  if (mod.S && NVals() == 1) {
-    const int valIdx = GetValIdxForPos(x, y);
-    if (valIdx != kNoParameter) PromptUserInputAt(*this, IRECT::MakeXYWH(mPromptX, mPromptY, 40.f, 16.f), valIdx);
+  if (mod.S) {
+    PromptForValueAt(*this, x, y, mPromptX, mPromptY);
     return;
   }
   IKnobControlBase::OnMouseDown(x, y, mod);
-}
-
-void IBGridQuillmereKnobControl::OnMouseUp(float x, float y, const IMouseMod& mod) {
-  SetDirty(false);
-  IKnobControlBase::OnMouseUp(x, y, mod);
-}
-
-void IBGridQuillmereKnobControl::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) {
-  IKnobControlBase::OnMouseDrag(x, y, dX, dY, mod);
-}
-
-void IBGridQuillmereKnobControl::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
-  IControl::OnMouseDblClick(x, y, mod);
 }
 
 void IBGridQuillmereKnobControl::Draw(IGfxContext& g) {

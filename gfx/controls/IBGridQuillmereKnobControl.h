@@ -16,11 +16,8 @@ class IBGridQuillmereKnobControl : public IKnobControlBase, public IBitmapBase {
   // Bounds of one cell at (x, y): the bitmap's size divided by the column count.
   static IRECT CellBoundsAt(float x, float y, const IBitmap& bitmap, int columnCount);
 
-  // Display timer thread.
+  // Display timer thread: Shift-click prompts for a value instead of dragging.
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
-  void OnMouseUp(float x, float y, const IMouseMod& mod) override;
-  void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
-  void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
   void Draw(IGfxContext& g) override;
   void OnRescale() override;
 

@@ -28,26 +28,10 @@ IBQuillmereKnobControl::IBQuillmereKnobControl(float x, float y, const IBitmap& 
 
 void IBQuillmereKnobControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
   if (mod.S) {
-    const int valIdx = GetValIdxForPos(x, y);
-    if (valIdx != kNoParameter) PromptUserInputAt(*this, IRECT::MakeXYWH(mPromptX, mPromptY, 40.f, 16.f), valIdx);
+    PromptForValueAt(*this, x, y, mPromptX, mPromptY);
     return;
   }
   IKnobControlBase::OnMouseDown(x, y, mod);
 }
-
-void IBQuillmereKnobControl::OnMouseUp(float x, float y, const IMouseMod& mod) {
-  SetDirty(false);
-  IKnobControlBase::OnMouseUp(x, y, mod);
-}
-
-void IBQuillmereKnobControl::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) {
-  IKnobControlBase::OnMouseDrag(x, y, dX, dY, mod);
-}
-
-void IBQuillmereKnobControl::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
-  IControl::OnMouseDblClick(x, y, mod);
-}
-
-void IBQuillmereKnobControl::Draw(IGfxContext& g) { IBKnobControl::Draw(g); }
 
 }  // namespace trellis::gfx

@@ -23,12 +23,8 @@ class IBQuillmereKnobControl : public IBKnobControl {
   IBQuillmereKnobControl(float x, float y, const IBitmap& bitmap, int paramIdx, EDirection direction = kVertical,
                          double gearing = kDefaultGearing);
 
-  // Display timer thread.
+  // Display timer thread: Shift-click prompts for a value instead of dragging.
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
-  void OnMouseUp(float x, float y, const IMouseMod& mod) override;
-  void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
-  void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
-  void Draw(IGfxContext& g) override;
 
   // Top-left corner of the 40 x 16 typed-entry box near the knob's centre.
   float PromptX() const { return mPromptX; }

@@ -36,10 +36,7 @@ IBQuillmereSwitchControl::IBQuillmereSwitchControl(float x, float y, const IBitm
       mPromptX(x + float(bitmap.FrameWidth()) / 2.f - 20.f),
       mPromptY(y + float(bitmap.FrameHeight()) / 2.f - 8.f) {}
 
-void IBQuillmereSwitchControl::RequestPrompt(float x, float y) {
-  const int valIdx = GetValIdxForPos(x, y);
-  if (valIdx != kNoParameter) PromptUserInputAt(*this, IRECT::MakeXYWH(mPromptX, mPromptY, 40.f, 16.f), valIdx);
-}
+void IBQuillmereSwitchControl::RequestPrompt(float x, float y) { PromptForValueAt(*this, x, y, mPromptX, mPromptY); }
 
 void IBQuillmereSwitchControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
   if (mod.S) {
