@@ -64,10 +64,9 @@ void UpdateNumberDisplays(IGfxContext& g, double attackUs, double releaseMs, dou
   const std::pair<int, double> displays[] = {
       {kAttackDisplayTag, attackUs}, {kReleaseDisplayTag, releaseMs}, {kImpetusDisplayTag, impetusPercent}};
   for (const auto& [tag, value] : displays) {
-    if (auto* odometer = dynamic_cast<IOdometerControl*>(g.GetControlWithTag(tag))) {
-      odometer->SetDisplayValue(value);
-      odometer->SetDirty(false);
-    }
+    // Fed every idle tick: a display whose digits stand still costs no frame.
+    auto* odometer = dynamic_cast<IOdometerControl*>(g.GetControlWithTag(tag));
+    if (odometer && odometer->SetDisplayValue(value)) odometer->SetDirty(false);
   }
 }
 

@@ -29,8 +29,9 @@ IOdometerControl::IOdometerControl(float x, float y, int digitWidthPt, const IBi
       mDigitHeightPt(bitmap.N > 0 ? bitmap.H / bitmap.N : bitmap.H),
       mFrameCount(std::max(1, bitmap.N)) {}
 
-void IOdometerControl::SetDisplayValue(double value) {
+bool IOdometerControl::SetDisplayValue(double value) {
   const int n = mDigitCount, frames = mFrameCount;
+  const std::array<int, kMaxDigits> before = mDigitFrames;
   const double v = std::fabs(value) * std::pow(10.0, mDecimalCount);
   const bool rolling = frames > 10 && frames % 10 == 0;
   for (int i = 0; i < n; ++i) {
@@ -50,6 +51,7 @@ void IOdometerControl::SetDisplayValue(double value) {
     }
     mDigitFrames[size_t(i)] = int(std::clamp<long long>(frame, 0, frames - 1));
   }
+  return mDigitFrames != before;
 }
 
 void IOdometerControl::Draw(IGfxContext& g) {

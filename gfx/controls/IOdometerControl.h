@@ -18,7 +18,8 @@ class IOdometerControl : public IControl {
   IOdometerControl(float x, float y, int digitWidthPt, const IBitmap& bitmap, int digitCount, int decimalCount);
 
   // Idle timer thread (under the display lock).
-  void SetDisplayValue(double value);
+  // Returns whether any digit's frame changed, so that callers redraw only then.
+  bool SetDisplayValue(double value);
   // Display timer thread.
   void Draw(IGfxContext& g) override;
   void OnRescale() override;

@@ -100,6 +100,17 @@ bool ReadTextProperty(Display* display, Window window, Atom property, std::strin
 
 std::once_flag gXInitOnce;
 
+// Whether the space-separated `list` names `name` exactly.
+bool HasExtension(const char* list, const char* name) {
+  const size_t length = std::strlen(name);
+  for (const char* at = list; (at = std::strstr(at, name)) != nullptr; at += length) {
+    const bool startsWord = at == list || at[-1] == ' ';
+    const bool endsWord = at[length] == ' ' || at[length] == '\0';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 struct IGfxX11::State {
@@ -142,6 +153,10 @@ struct IGfxX11::State {
 
   GLuint texture = 0;
   int textureW = 0, textureH = 0;
+  // GLX_MESA_copy_sub_buffer: puts only the rectangles a frame changed on
+  // screen, so a meter moving costs its own pixels, not the whole window's.
+  using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
+  CopySubBufferFn copySubBuffer = nullptr;
 
   void ForgetDrag() {
     dragSource = dragTarget = 0;
@@ -256,6 +271,12 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
   st.glContext = glXCreateContext(display, visual, nullptr, True);
   XFree(visual);
   if (!st.glContext) return fail();
+  st.copySubBuffer = nullptr;
+  if (const char* extensions = glXQueryExtensionsString(display, screen);
+      extensions && HasExtension(extensions, "GLX_MESA_copy_sub_buffer")) {
+    st.copySubBuffer = reinterpret_cast<State::CopySubBufferFn>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+  }
 
   XMapWindow(display, st.window);
   XStoreName(display, st.window, kWindowTitle);
@@ -350,6 +371,13 @@ void IGfxX11::DrawResize() {
 
   const bool wasCurrent = glXGetCurrentContext() == st.glContext;
   if (!wasCurrent) ActivateGLContext();
+  // Copying part of the back buffer needs a back buffer of the window's new
+  // size, which the driver only takes up after a swap: swap once more with
+  // the picture as it was, then the first frame at the new size is whole.
+  if (st.copySubBuffer && st.texture && st.textureW > 0 && st.textureH > 0) {
+    DrawTextureToBackBuffer();
+    glXSwapBuffers(st.display, st.window);
+  }
   if (!st.texture) glGenTextures(1, &st.texture);
   glBindTexture(GL_TEXTURE_2D, st.texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -365,10 +393,10 @@ void IGfxX11::DrawResize() {
 
 void IGfxX11::EndFrame() {
   IGfxBackend::EndFrame();
-  UploadAndPresent();
+  UploadFrameToBackBuffer();
 }
 
-void IGfxX11::UploadAndPresent() {
+void IGfxX11::UploadFrameToBackBuffer() {
   State& st = *mState;
   cairo_surface_t* surface = GetSurface();
   if (!st.texture || !surface || st.textureW != SurfaceWidth() || st.textureH != SurfaceHeight()) {
@@ -387,8 +415,12 @@ void IGfxX11::UploadAndPresent() {
                     pixels + size_t(y) * size_t(stride) + size_t(x) * 4);
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-
   // The back buffer is undefined after a swap: draw the whole texture each frame.
+  DrawTextureToBackBuffer();
+}
+
+void IGfxX11::DrawTextureToBackBuffer() {
+  State& st = *mState;
   glViewport(0, 0, st.textureW, st.textureH);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -412,6 +444,20 @@ void IGfxX11::UploadAndPresent() {
   glDisable(GL_TEXTURE_2D);
 }
 
+void IGfxX11::Present() {
+  State& st = *mState;
+  if (!st.copySubBuffer) {
+    glXSwapBuffers(st.display, st.window);
+    return;
+  }
+  // The back buffer is never swapped away, so the frame's regions are all
+  // that need copying; GL rows count from the bottom.
+  for (const IRECT& r : FrameRegionsPx()) {
+    const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
+    if (w > 0 && h > 0) st.copySubBuffer(st.display, st.window, x, st.textureH - y - h, w, h);
+  }
+}
+
 // ---------------------------------------------------------------- display timer
 
 void IGfxX11::StartDisplayTimer() {
@@ -430,7 +476,7 @@ void IGfxX11::OnDisplayTimer() {
   if (IsDirty(rects)) {
     ActivateGLContext();
     Draw(rects);
-    glXSwapBuffers(st.display, st.window);
+    Present();
     DeactivateGLContext();
   }
 }

@@ -70,7 +70,10 @@ class IGfxX11 : public IGfxBackend {
   void FinishXdnd(bool success);
   void RegisterXdndProxyWindows();
   void RestoreParentXdndProperties();
-  void UploadAndPresent();
+  void UploadFrameToBackBuffer();
+  void DrawTextureToBackBuffer();
+  // Puts the drawn frame on screen: only its regions where GL allows that.
+  void Present();
   float PointScale() const;
 
   std::unique_ptr<Timer> mTimer;

@@ -236,8 +236,9 @@ TEST(Odometer, DigitsRollIntoTheNextDuringTheLastTenthOfTheirUnit) {
     EXPECT_EQ(frames, c.frames) << "value " << c.value;
   }
   IOdometerControl plain(0.f, 0.f, 14, BlankBitmap(14, 200, 10), 2, 0);
-  plain.SetDisplayValue(7.5);
+  EXPECT_TRUE(plain.SetDisplayValue(7.5));
   EXPECT_EQ(plain.DigitFrame(1), 7);
+  EXPECT_FALSE(plain.SetDisplayValue(7.9)) << "the same digits need no redraw";
   EXPECT_EQ(plain.GetRECT(), IRECT(0.f, 0.f, 28.f, 20.f));
 }
 
