@@ -436,12 +436,17 @@ void IGfxContext::Resize(int width, int height, float scale, bool needsPlatformR
   scale = std::clamp(scale, mMinScale, mMaxScale);
   if (width == mWidth && height == mHeight && scale == mDrawScale) return;
   if (!mResizingInProcess) ReleaseMouseCapture();
+  const bool rescaled = scale != mDrawScale;
   mWidth = width;
   mHeight = height;
   mDrawScale = scale;
   mDelegate->EditorResizeFromUI(WindowWidth(), WindowHeight(), needsPlatformResize);
   PlatformResize(false);
   ForAllControlsFunc([](IControl* c) { c->OnResize(); });
+  // A drag reloads bitmaps once, when it ends; a scale set in one step (the
+  // host's window size) must pick the bitmaps of its density now, or the
+  // editor stays blurred until the next drag.
+  if (rescaled && !mResizingInProcess) ForAllControlsFunc([](IControl* c) { c->OnRescale(); });
   SetAllControlsDirty();
   DrawResize();
   if (mLayoutOnResize) mDelegate->LayoutUI(this);

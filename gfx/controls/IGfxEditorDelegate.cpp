@@ -47,6 +47,7 @@ void* IGfxEditorDelegate::OpenWindow(void* parent) {
   if (mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.f) {
     mGraphics->Resize(mLastWidth, mLastHeight, mLastScale, true);
   }
+  if (mScreenScale != 1.f) mGraphics->SetScreenScale(mScreenScale);
   mEditorOpen.store(true, std::memory_order_release);
   // The window runs LayoutUI and OnUIOpen once its surface exists.
   return mGraphics->OpenWindow(parent);
@@ -80,6 +81,8 @@ void IGfxEditorDelegate::WithEditor(const std::function<void(IGfxContext&)>& f) 
 }
 
 void IGfxEditorDelegate::SetScreenScale(float scale) {
+  std::lock_guard lock(mGraphicsLock);
+  mScreenScale = scale;
   WithEditor([scale](IGfxContext& g) { g.SetScreenScale(scale); });
 }
 

@@ -90,6 +90,8 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   int mLastWidth = 0;
   int mLastHeight = 0;
   float mLastScale = 0.f;
+  // The host's pixels per point; hosts set it before the window exists.
+  float mScreenScale = 1.f;
   bool mClosing = false;
   std::atomic<bool> mEditorOpen{false};
   // Guards mGraphics against the idle timer while the main thread replaces it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -84,6 +85,38 @@ TEST_F(GuiTest, AHostSizeOf1400By498DrawsAt200Percent) {
     return true;
   };
   EXPECT_TRUE(Eventually([&] { return close(PixelAt(400, 120), at1x); })) << std::hex << at1x << " " << PixelAt(400, 120);
+
+  // Drawn from the @2x artwork at once: the same picture as an editor that
+  // opens at 200 % (the scale it remembers on closing).
+  const auto patch = [&] { return Pixels(300, 60, 500, 300); };
+  std::vector<unsigned long> resized;
+  ASSERT_TRUE(Eventually([&] {
+    const auto now = patch();
+    const bool still = !now.empty() && now == resized;
+    resized = now;
+    return still;
+  }));
+  gui->destroy(plugin->clap());
+  OpenEditor();
+  ASSERT_EQ(ChildSize(), std::make_pair(1400, 498));
+  EXPECT_TRUE(Eventually([&] { return patch() == resized; })) << "the host's size left the 1x artwork enlarged";
+}
+
+TEST_F(GuiTest, AScreenScaleSetBeforeTheParentOpensTheEditorAtThatScale) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  CreatePlugin();
+  OpenEditor(2.0);
+  EXPECT_EQ(ChildSize(), std::make_pair(1400, 498));
+  EXPECT_TRUE(host.calls().contains("gui.request_resize 1400 498"));
+  EXPECT_TRUE(Eventually([&] { return BackgroundShown(); }));
+  // A point keeps its place in the picture: the Parallel knob's centre is now at (732, 446).
+  Wheel(732, 446, 2);
+  EXPECT_TRUE(Eventually([&] { return std::fabs(plugin->paramValue(kParallel).value_or(-1.0) - 0.02) < 1e-6; }));
+
+  for (double unusable : {0.0, -1.0, std::nan(""), 1e300}) {
+    EXPECT_FALSE(gui->set_scale(plugin->clap(), unusable)) << unusable;
+  }
+  EXPECT_EQ(ChildSize(), std::make_pair(1400, 498));
 }
 
 TEST_F(GuiTest, ASizeSetBeforeTheParentAndTheRememberedScaleApplyAtOpening) {

@@ -1,6 +1,7 @@
 // clap.gui: the editor is always an X11 child window of the host's window.
 // The host's calls open and close it through the editor delegate; the
 // editor's own size changes go back to the host through request_resize.
+#include <cmath>
 #include <cstring>
 
 #include "trellis/clap/IClapPlugin.h"
@@ -35,8 +36,10 @@ void IClapPlugin::guiDestroy() noexcept {
 }
 
 bool IClapPlugin::guiSetScale(double scale) noexcept {
-  if (!HasUI()) return false;
-  SetScreenScale(static_cast<float>(scale));
+  const auto pixelsPerPoint = static_cast<float>(scale);
+  // A scale that gives no window at all cannot be applied.
+  if (!HasUI() || !std::isfinite(pixelsPerPoint) || pixelsPerPoint <= 0.f) return false;
+  SetScreenScale(pixelsPerPoint);
   return true;
 }
 
