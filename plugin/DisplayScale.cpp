@@ -40,6 +40,19 @@ std::string HomeDirectory() {
 
 bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
+// Only a regular file is read or replaced. Opening a named pipe blocks the
+// host's main thread until the other end opens, and a device such as
+// /dev/zero never ends its first line.
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ExistsAsNonRegularFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 std::string GetPreferencesDirectory() {
@@ -70,7 +83,7 @@ std::string GetDisplayScalePath(const char* identifier) {
 
 bool LoadDisplayScale(const char* identifier, float& scale) {
   const std::string path = GetDisplayScalePath(identifier);
-  if (path.empty()) return false;
+  if (path.empty() || !IsRegularFile(path)) return false;
   std::ifstream file(path);
   if (!file) return false;
   std::string line;
@@ -104,6 +117,7 @@ bool SaveDisplayScale(const char* identifier, float scale) {
   }
   if (!MakeDirectory(directory)) return false;
 
+  if (ExistsAsNonRegularFile(path)) return false;
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) return false;
   const bool written = std::fprintf(file, "%.4f\n", double(scale)) > 0;

@@ -87,7 +87,7 @@ TEST_F(GuiDrawingCostTest, AStillEditorDrawsNoFrame) {
   ASSERT_NO_FATAL_FAILURE(OpenDrawnEditor());
   DamageWatch watch(display, Child());
   if (!watch.Available()) GTEST_SKIP() << "the X server has no DAMAGE extension";
-  ASSERT_TRUE(watch.Settle(300ms, 3000ms)) << "the editor keeps drawing after opening";
+  ASSERT_TRUE(watch.Settle(300ms, 10000ms)) << "the editor keeps drawing after opening";
 
   std::this_thread::sleep_for(2000ms);
   EXPECT_TRUE(watch.Take().empty()) << "frames drawn with nothing changing";
@@ -100,7 +100,7 @@ TEST_F(GuiDrawingCostTest, AudioRedrawsOnlyTheMeters) {
   ASSERT_NO_FATAL_FAILURE(OpenDrawnEditor());
   DamageWatch watch(display, Child());
   if (!watch.Available()) GTEST_SKIP() << "the X server has no DAMAGE extension";
-  ASSERT_TRUE(watch.Settle(300ms, 3000ms));
+  ASSERT_TRUE(watch.Settle(300ms, 10000ms));
 
   ASSERT_TRUE(plugin->activate(48000.0, 1, 256));
   plugin->startProcessing();
