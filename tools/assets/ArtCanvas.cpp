@@ -1,6 +1,8 @@
 // Fonts, text and film-strip rendering for the artwork generator.
 #include "tools/assets/ArtCanvas.h"
 
+#include "tools/assets/ArtPalette.h"
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -140,6 +142,26 @@ void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
     cairo_arc(cr, x + radius, y + h - radius, radius, kQuarter, 2 * kQuarter);
     cairo_arc(cr, x + radius, y + radius, radius, 2 * kQuarter, 3 * kQuarter);
     cairo_close_path(cr);
+}
+
+void drawRaisedCap(cairo_t* cr, const RectPt& cap, double radius, std::initializer_list<Rgb> shades)
+{
+    roundedRectPath(cr, cap.left - 0.5, cap.top + 1.2, cap.width() + 1.0, cap.height() + 0.5, radius + 0.5);
+    setColour(cr, palette::kGraphiteDark, 0.35);
+    cairo_fill(cr);
+    cairo_pattern_t* body = cairo_pattern_create_linear(0, cap.top, 0, cap.bottom);
+    const double last = shades.size() > 1 ? double(shades.size() - 1) : 1.0;
+    double index = 0;
+    for (const Rgb& shade : shades) {
+        cairo_pattern_add_color_stop_rgb(body, index++ / last, shade.r, shade.g, shade.b);
+    }
+    roundedRectPath(cr, cap.left, cap.top, cap.width(), cap.height(), radius);
+    cairo_set_source(cr, body);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(body);
+    cairo_set_line_width(cr, 0.6);
+    setColour(cr, palette::kGraphiteDark);
+    cairo_stroke(cr);
 }
 
 cairo_surface_t* renderBitmap(const BitmapSpec& strip, int density, const FramePainter& paintFrame)

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
 #include "tools/assets/ArtworkGeometry.h"
@@ -70,6 +71,10 @@ void drawText(cairo_t* cr, const TextStyle& style, std::string_view text, double
 RectPt drawTextCentredInk(cairo_t* cr, const TextStyle& style, std::string_view text, const RectPt& area);
 
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double radius);
+
+// The dark plastic cap of a slider or lever: a soft shadow below it, a body
+// lit from above through `shades` (evenly spaced, top first) and an outline.
+void drawRaisedCap(cairo_t* cr, const RectPt& cap, double radius, std::initializer_list<Rgb> shades);
 
 // An ARGB surface of the bitmap's full size at the density, with every frame
 // painted by `paintFrame(cr, frameIndex)` in points inside a clip of one frame.

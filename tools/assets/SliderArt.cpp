@@ -46,20 +46,8 @@ void paintSlider(cairo_t* cr, SliderKind kind, double norm)
     // Cap shadow, body and index line.
     const double capLeft = capX - kCapWidthPt / 2;
     const double capTop = track.grooveYPt - kCapHeightPt / 2;
-    roundedRectPath(cr, capLeft - 0.5, capTop + 1.2, kCapWidthPt + 1.0, kCapHeightPt + 0.6, 2.5);
-    setColour(cr, palette::kGraphiteDark, 0.35);
-    cairo_fill(cr);
-    cairo_pattern_t* body = cairo_pattern_create_linear(0, capTop, 0, capTop + kCapHeightPt);
-    cairo_pattern_add_color_stop_rgb(body, 0, 0.36, 0.34, 0.33);
-    cairo_pattern_add_color_stop_rgb(body, 0.5, 0.22, 0.21, 0.2);
-    cairo_pattern_add_color_stop_rgb(body, 1, 0.13, 0.12, 0.115);
-    roundedRectPath(cr, capLeft, capTop, kCapWidthPt, kCapHeightPt, 2.0);
-    cairo_set_source(cr, body);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
-    cairo_set_line_width(cr, 0.6);
-    setColour(cr, palette::kGraphiteDark);
-    cairo_stroke(cr);
+    drawRaisedCap(cr, {capLeft, capTop, capLeft + kCapWidthPt, capTop + kCapHeightPt}, 2.0,
+                  {{0.36, 0.34, 0.33}, {0.22, 0.21, 0.2}, {0.13, 0.12, 0.115}});
     // Grip ridges either side of the index line.
     cairo_set_line_width(cr, 0.5);
     for (double offset : {-3.5, 3.5}) {

@@ -82,19 +82,8 @@ void paintMeterSource(cairo_t* cr, bool gainReduction)
     constexpr double kCapHeight = 15.0;
     const double capTop = gainReduction ? kHeight - kCapHeight - 2.5 : 1.5;
     const double capLeft = (kWidth - kCapWidth) / 2;
-    roundedRectPath(cr, capLeft - 0.5, capTop + 1.2, kCapWidth + 1.0, kCapHeight + 0.5, 3.0);
-    setColour(cr, palette::kGraphiteDark, 0.35);
-    cairo_fill(cr);
-    cairo_pattern_t* body = cairo_pattern_create_linear(0, capTop, 0, capTop + kCapHeight);
-    cairo_pattern_add_color_stop_rgb(body, 0, 0.38, 0.36, 0.345);
-    cairo_pattern_add_color_stop_rgb(body, 1, 0.14, 0.13, 0.125);
-    roundedRectPath(cr, capLeft, capTop, kCapWidth, kCapHeight, 3.0);
-    cairo_set_source(cr, body);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
-    cairo_set_line_width(cr, 0.6);
-    setColour(cr, palette::kGraphiteDark);
-    cairo_stroke(cr);
+    drawRaisedCap(cr, {capLeft, capTop, capLeft + kCapWidth, capTop + kCapHeight}, 3.0,
+                  {{0.38, 0.36, 0.345}, {0.14, 0.13, 0.125}});
     cairo_set_line_width(cr, 1.6);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_move_to(cr, capLeft + 4.0, capTop + kCapHeight / 2);
