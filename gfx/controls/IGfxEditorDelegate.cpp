@@ -86,22 +86,17 @@ void IGfxEditorDelegate::SetScreenScale(float scale) {
   WithEditor([scale](IGfxContext& g) { g.SetScreenScale(scale); });
 }
 
-bool IGfxEditorDelegate::OnKeyDown(const IKeyPress& key) {
-  bool used = false;
-  WithEditor([&](IGfxContext& g) {
-    float x = 0.f, y = 0.f;
-    g.GetMouseLocation(x, y);
-    used = g.OnKeyDown(x, y, key);
-  });
-  return used;
-}
+bool IGfxEditorDelegate::OnKeyDown(const IKeyPress& key) { return RouteKey(key, false); }
 
-bool IGfxEditorDelegate::OnKeyUp(const IKeyPress& key) {
+bool IGfxEditorDelegate::OnKeyUp(const IKeyPress& key) { return RouteKey(key, true); }
+
+// Keys from the host reach the control under the pointer, as the window's own keys do.
+bool IGfxEditorDelegate::RouteKey(const IKeyPress& key, bool isUp) {
   bool used = false;
   WithEditor([&](IGfxContext& g) {
     float x = 0.f, y = 0.f;
     g.GetMouseLocation(x, y);
-    used = g.OnKeyUp(x, y, key);
+    used = isUp ? g.OnKeyUp(x, y, key) : g.OnKeyDown(x, y, key);
   });
   return used;
 }

@@ -84,6 +84,8 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   virtual std::unique_lock<std::recursive_mutex> LockDisplay() { return {}; }
 
  private:
+  bool RouteKey(const IKeyPress& key, bool isUp);
+
   MakeGraphicsFunc mMakeGraphicsFunc;
   LayoutFunc mLayoutFunc;
   IGfxContext* mGraphics = nullptr;
