@@ -16,7 +16,7 @@
 namespace editortest {
 namespace {
 
-constexpr clap_id kThreshold = 0, kParallel = 5;
+constexpr clap_id kThreshold = 0, kAttack = 3, kRelease = 4, kParallel = 5, kImpetus = 9;
 
 TEST_F(GuiTest, AnswersWithoutAWindow) {
   CreatePlugin();
@@ -184,6 +184,8 @@ TEST_F(GuiTest, AHostParameterChangeMovesItsControl) {
   EXPECT_TRUE(Eventually([&] { return handleArea() != before; }));
 }
 
+// The host automates Threshold, Attack, Release and Impetus in every block,
+// so sliders, knobs and number displays are fed while editors come and go.
 TEST_F(GuiTest, OpensAndClosesRepeatedlyWhileAudioRuns) {
   if (!OpenParent()) GTEST_SKIP() << "no X display";
   CreatePlugin();
@@ -193,7 +195,13 @@ TEST_F(GuiTest, OpensAndClosesRepeatedlyWhileAudioRuns) {
     plugin->startProcessing();
     clapHost::AudioBuffers buffers({2}, {2}, 256, clapHost::SampleSize::Float32);
     for (uint32_t i = 0; i < 256; ++i) buffers.setInput(0, 0, i, (i % 2) ? 0.5 : -0.5);
-    while (running) plugin->process(buffers);
+    clapHost::InputEvents automation;
+    for (unsigned block = 0; running; ++block) {
+      automation.clear();
+      const double sweep = double(block % 97) / 96.0;
+      for (clap_id id : {kThreshold, kAttack, kRelease, kImpetus}) automation.paramValue(0, id, sweep);
+      plugin->process(buffers, &automation);
+    }
     plugin->stopProcessing();
   });
   const int rounds = std::getenv("VANTOR_GUI_STRESS_ROUNDS") ? std::atoi(std::getenv("VANTOR_GUI_STRESS_ROUNDS")) : 200;
