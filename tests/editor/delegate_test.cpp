@@ -30,6 +30,22 @@ class DelegateTest : public ::testing::Test {
   }
   void TearDown() override { delegate.CloseWindow(); }
   IGfxContext& UI() { return *delegate.GetUI(); }
+  // Presses on the corner grip and drags it to `factor` times its distance
+  // from the editor's top-left corner; returns the last pointer position.
+  IMouseInfo DragGripBy(float factor, bool shift) {
+    IMouseInfo down;
+    down.x = 698.f;
+    down.y = 247.f;
+    UI().OnMouseDown({down});
+    IMouseInfo move = down;
+    move.x = down.x * factor;
+    move.y = down.y * factor;
+    move.dX = move.x - down.x;
+    move.dY = move.y - down.y;
+    move.ms.S = shift;
+    UI().OnMouseDrag({move});
+    return move;
+  }
 
   TestEditorDelegate delegate;
   int layouts = 0;
@@ -118,16 +134,7 @@ TEST_F(DelegateTest, CornerGripSnapsToTheNearestScaleAndDoubleClickReturnsTo100)
   for (const Case& c : cases) EXPECT_EQ(grip->NearestSnapScale(c.scale), c.snapped) << c.scale;
 
   // A drag from the grip's corner to 137 % of the distance, released: 125 %.
-  IMouseInfo down;
-  down.x = 698.f;
-  down.y = 247.f;
-  UI().OnMouseDown({down});
-  IMouseInfo move = down;
-  move.x = 698.f * 1.37f;
-  move.y = 247.f * 1.37f;
-  move.dX = move.x - down.x;
-  move.dY = move.y - down.y;
-  UI().OnMouseDrag({move});
+  const IMouseInfo move = DragGripBy(1.37f, false);
   EXPECT_NEAR(UI().GetDrawScale(), 1.37f, 0.001f);
   UI().OnMouseUp({move});
   EXPECT_FLOAT_EQ(UI().GetDrawScale(), 1.25f);
@@ -140,16 +147,7 @@ TEST_F(DelegateTest, CornerGripSnapsToTheNearestScaleAndDoubleClickReturnsTo100)
 
 TEST_F(DelegateTest, ShiftAtReleaseKeepsTheFreeScale) {
   delegate.OpenWindow(nullptr);
-  IMouseInfo down;
-  down.x = 698.f;
-  down.y = 247.f;
-  UI().OnMouseDown({down});
-  IMouseInfo move = down;
-  move.x = 698.f * 1.37f;
-  move.y = 247.f * 1.37f;
-  move.dX = 1.f;
-  move.ms.S = true;
-  UI().OnMouseDrag({move});
+  const IMouseInfo move = DragGripBy(1.37f, true);
   UI().OnMouseUp({move});
   EXPECT_NEAR(UI().GetDrawScale(), 1.37f, 0.001f);
 }

@@ -27,6 +27,21 @@ using gfxtest::RecordingControl;
 
 namespace {
 
+// Answers another client's request for a selection with `data` as its text.
+void AnswerSelectionRequest(Display* display, const XSelectionRequestEvent& r, const std::string& data) {
+  XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = r.requestor;
+  reply.xselection.selection = r.selection;
+  reply.xselection.target = r.target;
+  reply.xselection.property = r.property;
+  reply.xselection.time = r.time;
+  XSendEvent(display, r.requestor, False, NoEventMask, &reply);
+  XFlush(display);
+}
+
 // Records keys with their text and modifiers as well.
 class InputControl : public RecordingControl {
  public:
@@ -311,19 +326,7 @@ TEST_F(X11WindowTest, ClipboardWorksBothWays) {
         XEvent request;
         XNextEvent(other, &request);
         if (request.type != SelectionRequest) continue;
-        const XSelectionRequestEvent& r = request.xselectionrequest;
-        const char* answer = "world";
-        XChangeProperty(other, r.requestor, r.property, r.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(answer), 5);
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = r.requestor;
-        reply.xselection.selection = r.selection;
-        reply.xselection.target = r.target;
-        reply.xselection.property = r.property;
-        reply.xselection.time = r.time;
-        XSendEvent(other, r.requestor, False, NoEventMask, &reply);
-        XFlush(other);
+        AnswerSelectionRequest(other, request.xselectionrequest, "world");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -390,19 +393,7 @@ TEST_F(X11WindowTest, FilesDroppedThroughTheHostWindowReachTheControl) {
         accepted = e.xclient.data.l[1] & 1;
         send("XdndDrop", 0, CurrentTime);
       } else if (e.type == SelectionRequest) {
-        const XSelectionRequestEvent& r = e.xselectionrequest;
-        const std::string list = "file:///tmp/a%20b.txt\r\n";
-        XChangeProperty(source, r.requestor, r.property, r.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = r.requestor;
-        reply.xselection.selection = r.selection;
-        reply.xselection.target = r.target;
-        reply.xselection.property = r.property;
-        reply.xselection.time = r.time;
-        XSendEvent(source, r.requestor, False, NoEventMask, &reply);
-        XFlush(source);
+        AnswerSelectionRequest(source, e.xselectionrequest, "file:///tmp/a%20b.txt\r\n");
       } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
         finished = true;
         succeeded = e.xclient.data.l[1] & 1;
