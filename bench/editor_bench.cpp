@@ -1,0 +1,64 @@
+// Cost of drawing Vantor's editor on the display thread, offscreen with the
+// built artwork: a whole frame (opening, resizing, exposure) against the
+// frame of one moving control (automation, a meter), at 100 % and 200 %.
+// The second is what a playing session pays sixty times a second.
+#include <benchmark/benchmark.h>
+
+#include "plugin/EditorLayout.h"
+#include "tests/editor/EditorTestSupport.h"
+
+namespace {
+
+using namespace editortest;
+
+// One open editor at `scale`, laid out as the plug-in lays it out.
+class BenchEditor {
+ public:
+  explicit BenchEditor(float scale) {
+    delegate.SetMakeGraphicsFunc([this, scale]() -> IGfxContext* {
+      return new OffscreenGraphics(delegate, quillmere::editor::kEditorWidthPt, quillmere::editor::kEditorHeightPt,
+                                   scale);
+    });
+    delegate.SetLayoutFunc([](IGfxContext* g) { quillmere::editor::LayoutEditor(*g, 0); });
+    delegate.OpenWindow(nullptr);
+    graphics = static_cast<OffscreenGraphics*>(delegate.GetUI());
+    graphics->DrawAll();
+  }
+  ~BenchEditor() { delegate.CloseWindow(); }
+  BenchEditor(const BenchEditor&) = delete;
+  BenchEditor& operator=(const BenchEditor&) = delete;
+
+  TestEditorDelegate delegate;
+  OffscreenGraphics* graphics = nullptr;
+};
+
+float ScaleOf(const benchmark::State& state) { return float(state.range(0)) / 100.f; }
+
+void BM_EditorWholeFrame(benchmark::State& state) {
+  ResourceDirectory resources{VANTOR_RESOURCES_DIR};
+  if (!resources.ok) {
+    state.SkipWithError("no resource folder");
+    return;
+  }
+  BenchEditor editor(ScaleOf(state));
+  for (auto _ : state) editor.graphics->DrawAll();
+}
+BENCHMARK(BM_EditorWholeFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorOneKnobFrame(benchmark::State& state) {
+  ResourceDirectory resources{VANTOR_RESOURCES_DIR};
+  if (!resources.ok) {
+    state.SkipWithError("no resource folder");
+    return;
+  }
+  BenchEditor editor(ScaleOf(state));
+  double value = 0.0;
+  for (auto _ : state) {
+    value = value > 0.5 ? 0.0 : 1.0;
+    editor.delegate.SendParameterValueFromDelegate(quillmere::kParallel, value, true);
+    benchmark::DoNotOptimize(editor.graphics->DrawDirty());
+  }
+}
+BENCHMARK(BM_EditorOneKnobFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
