@@ -34,30 +34,34 @@ class BenchEditor {
 
 float ScaleOf(const benchmark::State& state) { return float(state.range(0)) / 100.f; }
 
-void BM_EditorWholeFrame(benchmark::State& state) {
+// Runs `frame` on an editor at the benchmark's scale, drawn from the built artwork.
+template <typename Frame>
+void WithEditor(benchmark::State& state, Frame frame) {
   ResourceDirectory resources{VANTOR_RESOURCES_DIR};
   if (!resources.ok) {
     state.SkipWithError("no resource folder");
     return;
   }
   BenchEditor editor(ScaleOf(state));
-  for (auto _ : state) editor.graphics->DrawAll();
+  frame(editor);
+}
+
+void BM_EditorWholeFrame(benchmark::State& state) {
+  WithEditor(state, [&](BenchEditor& editor) {
+    for (auto _ : state) editor.graphics->DrawAll();
+  });
 }
 BENCHMARK(BM_EditorWholeFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorOneKnobFrame(benchmark::State& state) {
-  ResourceDirectory resources{VANTOR_RESOURCES_DIR};
-  if (!resources.ok) {
-    state.SkipWithError("no resource folder");
-    return;
-  }
-  BenchEditor editor(ScaleOf(state));
-  double value = 0.0;
-  for (auto _ : state) {
-    value = value > 0.5 ? 0.0 : 1.0;
-    editor.delegate.SendParameterValueFromDelegate(quillmere::kParallel, value, true);
-    benchmark::DoNotOptimize(editor.graphics->DrawDirty());
-  }
+  WithEditor(state, [&](BenchEditor& editor) {
+    double value = 0.0;
+    for (auto _ : state) {
+      value = value > 0.5 ? 0.0 : 1.0;
+      editor.delegate.SendParameterValueFromDelegate(quillmere::kParallel, value, true);
+      benchmark::DoNotOptimize(editor.graphics->DrawDirty());
+    }
+  });
 }
 BENCHMARK(BM_EditorOneKnobFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
