@@ -166,6 +166,15 @@ class X11WindowTest : public ::testing::Test {
     Button(button, true, delayMs);
     Button(button, false);
   }
+  // Clicks sent in one batch: the server stamps them a moment apart however
+  // slowly this process runs, so they always fall inside the double-click time.
+  void QuickClicks(unsigned button, int count) {
+    for (int i = 0; i < count; ++i) {
+      XTestFakeButtonEvent(xt, button, True, CurrentTime);
+      XTestFakeButtonEvent(xt, button, False, CurrentTime);
+    }
+    XSync(xt, False);
+  }
   void Key(KeySym keySym, bool press) {
     XTestFakeKeyEvent(xt, XKeysymToKeycode(xt, keySym), press, CurrentTime);
     XSync(xt, False);
@@ -221,9 +230,7 @@ TEST_F(X11WindowTest, PointerButtonsClicksAndDrags) {
   Open();
   ASSERT_TRUE(WaitForPixel(20, 20, 0x00C800));
   MoveTo(20, 20);
-  Click(Button1);
-  Click(Button1);             // quick: a double click
-  Click(Button1);             // after a double click: a plain click again
+  QuickClicks(Button1, 3);    // a click, a double click, then a plain click again
   Click(Button1, 300);        // too late for a double click
   Click(Button2);             // ignored
   Click(Button4);             // wheel up
