@@ -48,13 +48,21 @@ int vantor::SidechainFirstChannel() const {
 }
 
 void vantor::StartHiResSwitchIfRequested() {
-  const int request = mHiResRequest;
-  if (request < 0) return;
-  mHiResRequest = -1;
-  const bool on = request == 1;
-  // A request that matches the running mode, or arrives while a switch is
-  // still fading, is ignored.
-  if (on == mHiResActive || mHiResSwitching) return;
+  // While the new mode fades in, a request waits for the fade to end.
+  if (mHiResRequest < 0 || (mHiResSwitching && !mHiResFadingOut)) return;
+  const bool on = mHiResRequest.value.exchange(-1, std::memory_order_relaxed) == 1;
+  if (mHiResSwitching) {
+    // Turned back while the old mode is still fading out: fade it back in
+    // from the same gain (1 - 0.9 q / L equals 0.1 + 0.9 (L - q) / L), so the
+    // mode, and with it the latency, never changes.
+    if (on == mHiResActive) {
+      mHiResFadingOut = false;
+      mHiResRequested = on;
+      mRampPosition = std::max(0, mRampLength - mRampPosition);
+    }
+    return;
+  }
+  if (on == mHiResActive) return;
   mHiResRequested = on;
   mRampPosition = 0;
   mRampLength = static_cast<int>(0.015 * GetSampleRate());
@@ -98,11 +106,10 @@ void vantor::ApplyHiResFade(double** outputs, int nFrames, int nOut) {
     mInputEnvelope.setSampleRate(rate);
     mMeterEnvelope.setSampleRate(rate);
     UpdateCoefficients();
-    const int latency = mHiResActive ? mOversamplerLatency : 0;
-    if (latency != mReportedLatency.load()) {
-      mPendingLatency = latency;
-      mLatencyChangePending = true;
-    }
+    // Handed over even when it equals the reported latency: it then cancels
+    // a change of an earlier switch that the idle timer has not taken yet.
+    mPendingLatency = mHiResActive ? mOversamplerLatency : 0;
+    mLatencyChangePending = true;
     mHiResFadingOut = false;
     mRampPosition = 0;
   } else {

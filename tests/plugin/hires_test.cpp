@@ -99,7 +99,7 @@ TEST_F(HiRes, RunTimeSwitchFadesAndHandsTheLatencyToTheHost) {
   EXPECT_GT(Latency(), 0u);
 }
 
-TEST_F(HiRes, ASecondToggleDuringAFadeIsIgnored) {
+TEST_F(HiRes, TurningBackDuringTheFadeOutFadesBackInWithoutSwitching) {
   Activate(kRate, 240);
   SetParam(kParallel, 1.0);
   clapHost::AudioBuffers buffers({2}, {2}, 240, clapHost::SampleSize::Float64);
@@ -107,15 +107,20 @@ TEST_F(HiRes, ASecondToggleDuringAFadeIsIgnored) {
   clapHost::InputEvents on, off;
   on.paramValue(0, kHiRes, 1);
   off.paramValue(0, kHiRes, 0);
+  for (int b = 0; b < 20; ++b) plugin->process(buffers);  // Parallel settles at 100 %: output = input
   plugin->process(buffers, &on);
-  plugin->process(buffers, &off);  // mid-fade: ignored, the switch completes
+  ASSERT_NEAR(buffers.output(0, 0, 239), 0.5 * (1.0 - 0.9 * 239 / 720), 1e-12);
+  // Mid fade-out: the gain turns round where it is and rises back to 1.
+  std::vector<double> out;
+  for (int b = 0; b < 4; ++b) {
+    plugin->process(buffers, b == 0 ? &off : nullptr);
+    for (uint32_t i = 0; i < 240; ++i) out.push_back(buffers.output(0, 0, i));
+  }
+  for (int j = 0; j < 240; ++j) ASSERT_NEAR(out[j], 0.5 * (1.0 - 0.9 * (240 - j) / 720), 1e-12) << j;
+  for (size_t j = 240; j < out.size(); ++j) ASSERT_EQ(out[j], 0.5) << "direct, no latency: " << j;
   for (int b = 0; b < 10; ++b) plugin->process(buffers);
-  ASSERT_TRUE(PumpMainThread());
-  plugin->deactivate();
-  Activate(kRate, 240);
-  // The parameter reads Off, but until the next change or reset the
-  // instance kept running oversampled; the reset of activate follows the parameter.
-  EXPECT_EQ(plugin->paramValue(kHiRes).value_or(-1), 0.0);
+  PumpMainThread(std::chrono::milliseconds(100));
+  EXPECT_FALSE(host.calls().contains("request_restart"));
   EXPECT_EQ(Latency(), 0u);
 }
 

@@ -69,8 +69,8 @@ bool IClapPlugin::activate(double sampleRate, uint32_t, uint32_t maxFrames) noex
         hostMisbehaving("clap_host_latency is partially implemented");
     }
     mLatencyPending = false;
-    mLatencyCallbackQueued = false;
   }
+  mRestartRequested = false;
   return true;
 }
 
@@ -82,10 +82,18 @@ void IClapPlugin::SetLatency(int samples) {
   const int current = mLatencyPending.load() ? mPendingLatency.load() : GetLatency();
   if (samples == current) return;
   mPendingLatency = samples;
-  mLatencyPending = true;
-  if (isActive() && !mLatencyCallbackQueued.exchange(true)) {
+  // Going back to the latency the host already knows undoes the change: the
+  // host has nothing to learn, so nothing is asked of it.
+  mLatencyPending = samples != GetLatency();
+  if (mLatencyPending.load() && isActive() && !mLatencyCallbackQueued.exchange(true)) {
     runOnMainThread([this] {
-      if (!isBeingDestroyed() && host() && host()->request_restart) host()->request_restart(host());
+      mLatencyCallbackQueued = false;
+      // Every restart costs the host a deactivate and activate: ask only while
+      // the change still stands, and once until the host has restarted (the
+      // next activate reports whatever the latency is by then).
+      if (isBeingDestroyed() || !mLatencyPending.load() || mPendingLatency.load() == GetLatency()) return;
+      if (mRestartRequested.exchange(true)) return;
+      if (host() && host()->request_restart) host()->request_restart(host());
     });
   }
 }

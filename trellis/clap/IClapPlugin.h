@@ -162,6 +162,7 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   int mSilentSamples = 0;
   std::atomic<bool> mLatencyPending{false};
   std::atomic<bool> mLatencyCallbackQueued{false};
+  std::atomic<bool> mRestartRequested{false};
   std::atomic<int> mPendingLatency{0};
 };
 
