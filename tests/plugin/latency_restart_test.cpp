@@ -39,6 +39,13 @@ class LatencyRestart : public VantorTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+  // Factory preset 7 and its HiRes variant.
+  static constexpr const char* kPresetKey = "7";
+  static constexpr const char* kHiResVariantKey = "49";
+  bool LoadPreset(const char* key) {
+    const auto* ext = plugin->extension<clap_plugin_preset_load>(CLAP_EXT_PRESET_LOAD);
+    return ext->from_location(plugin->clap(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, key);
+  }
   size_t Restarts() const { return host.calls().count("request_restart"); }
   uint32_t Latency() {
     const auto* latency = plugin->extension<clap_plugin_latency>(CLAP_EXT_LATENCY);
@@ -61,6 +68,13 @@ TEST_F(LatencyRestart, TogglesUndoneBeforeTheHostHearsOfThemAskNothing) {
   Toggle(1);
   Run(8);
   Toggle(0);
+  Run(10);
+  // A preset storm: a preset and its HiRes variant in turn, ending without HiRes.
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(LoadPreset(i % 2 == 0 ? kHiResVariantKey : kPresetKey));
+    Run(i % 3 + 1);
+  }
+  ASSERT_TRUE(LoadPreset(kPresetKey));
   Run(10);
   Settle();
   EXPECT_EQ(Restarts(), 0u);
