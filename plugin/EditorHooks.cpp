@@ -1,6 +1,6 @@
 // The editor half of the Vantor instance: which graphics context to build,
 // the layout it gets, the idle feed of the number displays and the display
-// scale remembered when the editor closes.
+// scale remembered when the editor closes, and the report of missing artwork.
 #include "gfx/linux/IGfxX11.h"
 #include "plugin/DisplayScale.h"
 #include "plugin/EditorLayout.h"
@@ -14,7 +14,13 @@ void vantor::InstallEditor() {
                                      editor::LoadEditorDrawScale());
   });
   SetLayoutFunc([this](trellis::gfx::IGfxContext* g) {
-    if (g) editor::LayoutEditor(*g, GetParam(kMeter)->Int());
+    if (!g) return;
+    const std::string problem = editor::LayoutEditor(*g, GetParam(kMeter)->Int());
+    // Told once per instance, however often the user reopens the editor.
+    if (!problem.empty() && !mArtworkProblemLogged) {
+      mArtworkProblemLogged = true;
+      log(CLAP_LOG_ERROR, problem.c_str());
+    }
   });
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "gfx/controls/IBGridQuillmereKnobControl.h"
 #include "gfx/controls/IBKnobControl.h"
@@ -10,10 +12,12 @@
 #include "gfx/controls/IBSwitchControl.h"
 #include "gfx/controls/IBitmapControl.h"
 #include "gfx/controls/IBitmapMeterControl.h"
+#include "gfx/controls/IMessageControl.h"
 #include "gfx/controls/IOdometerControl.h"
 #include "gfx/controls/IRasterScaleCornerDragControl.h"
 #include "plugin/DisplayScale.h"
 #include "plugin/ParameterTable.h"
+#include "trellis/paths/ResourceLookup.h"
 
 namespace quillmere::editor {
 
@@ -29,6 +33,12 @@ constexpr int kGridKnobColumns = 12;
 constexpr int kDigitWidthPt = 14;
 
 using Meter = IBitmapMeterControl<1>;
+
+constexpr const char* kFontID = "Roboto-Regular";
+// The message about missing artwork cannot rely on the shipped font.
+constexpr const char* kFallbackFontID = "Vantor-Fallback";
+constexpr const char* kFallbackFontFamily = "sans-serif";
+constexpr const char* kReinstall = "\u2014 reinstall the plug-in";
 
 const IText& VersionTextStyle() {
   static const IText style(12.f, IColor(255, 60, 50, 45), "Roboto-Regular", kAlignFar, kVAlignMiddle);
@@ -70,21 +80,65 @@ void UpdateNumberDisplays(IGfxContext& g, double attackUs, double releaseMs, dou
   }
 }
 
-void LayoutEditor(IGfxContext& g, int meterMode) {
-  g.EnableMouseOver(true);
-  g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
+std::vector<std::string> ArtworkProblemLines(const std::vector<std::string>& failed, const std::string& resourceDir) {
+  std::string folder = resourceDir;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty()) return {"Vantor cannot find its artwork (Vantor.resources beside Vantor.clap)", kReinstall};
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error) || failed.empty()) {
+    return {"Vantor cannot find its artwork in", folder, kReinstall};
+  }
+  const std::string what = failed.size() == 1 ? failed.front() : std::to_string(failed.size()) + " of its files";
+  return {"Vantor cannot load " + what + " from", folder, kReinstall};
+}
 
-  const IBitmap background = g.LoadBitmap("vantor_bg2.png", 1);
-  const IBitmap knob = g.LoadBitmap("knob.png", 1);
-  const IBitmap smallKnob = g.LoadBitmap("smallknob.png", 136);
-  const IBitmap button = g.LoadBitmap("button.png", 2);
-  const IBitmap meterSource = g.LoadBitmap("outgr.png", 2);
-  const IBitmap ratio = g.LoadBitmap("ratiostack.png", 5);
-  const IBitmap topSlide = g.LoadBitmap("top_slide.png", 100);
-  const IBitmap botSlide = g.LoadBitmap("bot_slide.png", 100);
-  const IBitmap topMeter = g.LoadBitmap("topVU.png", 121);
-  const IBitmap botMeter = g.LoadBitmap("botVU.png", 121);
-  const IBitmap digits = g.LoadBitmap("numberstack.png", 100);
+namespace {
+
+// Shown in place of the controls: what is missing and where it was looked for.
+std::string ShowArtworkProblem(IGfxContext& g, const std::vector<std::string>& failed, bool fontLoaded) {
+  std::string resourceDir;
+  trellis::BundleResourcePath(resourceDir);
+  const std::vector<std::string> lines = ArtworkProblemLines(failed, resourceDir);
+  std::string message;
+  for (const std::string& line : lines) message += (message.empty() ? "" : " ") + line;
+
+  const char* font = kFontID;
+  if (!fontLoaded) {
+    // Without any font the background alone shows; the log still tells.
+    g.LoadFont(kFallbackFontID, kFallbackFontFamily, kTextStyleNormal);
+    font = kFallbackFontID;
+  }
+  const IText style(16.f, IColor(255, 40, 40, 40), font);
+  g.AttachControl(new IMessageControl(IRECT(0.f, 0.f, float(kEditorWidthPt), float(kEditorHeightPt)), lines, style,
+                                      IColor(255, 236, 236, 232)));
+  return message;
+}
+
+}  // namespace
+
+std::string LayoutEditor(IGfxContext& g, int meterMode) {
+  g.EnableMouseOver(true);
+  const bool fontLoaded = g.LoadFont(kFontID, "Roboto-Regular.ttf");
+
+  std::vector<std::string> failed;
+  if (!fontLoaded) failed.emplace_back("Roboto-Regular.ttf");
+  auto load = [&](const char* name, int frames) {
+    IBitmap bitmap = g.LoadBitmap(name, frames);
+    if (!bitmap.IsValid()) failed.emplace_back(name);
+    return bitmap;
+  };
+  const IBitmap background = load("vantor_bg2.png", 1);
+  const IBitmap knob = load("knob.png", 1);
+  const IBitmap smallKnob = load("smallknob.png", 136);
+  const IBitmap button = load("button.png", 2);
+  const IBitmap meterSource = load("outgr.png", 2);
+  const IBitmap ratio = load("ratiostack.png", 5);
+  const IBitmap topSlide = load("top_slide.png", 100);
+  const IBitmap botSlide = load("bot_slide.png", 100);
+  const IBitmap topMeter = load("topVU.png", 121);
+  const IBitmap botMeter = load("botVU.png", 121);
+  const IBitmap digits = load("numberstack.png", 100);
+  if (!failed.empty()) return ShowArtworkProblem(g, failed, fontLoaded);
 
   g.AttachControl(new IBitmapControl(0.f, 0.f, background));
 
@@ -122,6 +176,7 @@ void LayoutEditor(IGfxContext& g, int meterMode) {
   g.AttachControl(new IOdometerControl(199.f, 179.f, kDigitWidthPt, digits, 3, 0), kImpetusDisplayTag);
 
   g.AttachControl(new IRasterScaleCornerDragControl());
+  return {};
 }
 
 }  // namespace quillmere::editor

@@ -3,6 +3,9 @@
 // displays. Free of platform code, so it lays out any graphics context.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "gfx/IGfxContext.h"
 #include "gfx/controls/ITextControl.h"
 
@@ -25,8 +28,16 @@ enum EControlTags { kUpperMeterTag = 0, kLowerMeterTag = 1, kAttackDisplayTag = 
 float LoadEditorDrawScale();
 
 // Fills `g` with the editor's controls. `meterMode` is the Meter parameter's
-// value when the editor opens: it picks the lower meter's map.
-void LayoutEditor(trellis::gfx::IGfxContext& g, int meterMode);
+// value when the editor opens: it picks the lower meter's map. When a bitmap
+// or the font cannot be loaded, the editor shows a message saying so instead
+// of its controls, and that message is returned (one line); empty when the
+// editor is whole.
+std::string LayoutEditor(trellis::gfx::IGfxContext& g, int meterMode);
+
+// What the editor says when it cannot load its artwork: `failed` names the
+// files that did not load, `resourceDir` the folder they were looked for in
+// (empty when the module's own path is unknown).
+std::vector<std::string> ArtworkProblemLines(const std::vector<std::string>& failed, const std::string& resourceDir);
 
 // Places the version text left-aligned at `left` and centred on `centreY`.
 void UpdateHeaderTextLayout(trellis::gfx::IGfxContext& g, trellis::gfx::ITextControl& control,

@@ -71,6 +71,9 @@ class vantor final : public trellis::Plugin {
   void UpdateEditorDisplays();
   // The make-graphics and layout functions of the editor (constructor).
   void InstallEditor();
+  // The editor said once, through the host's log, that its artwork is missing
+  // (main thread, where the editor opens).
+  bool mArtworkProblemLogged = false;
   // The editor window's lock, held by its display timer while it draws.
   std::unique_lock<std::recursive_mutex> LockDisplay() override;
 

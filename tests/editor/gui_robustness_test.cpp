@@ -154,7 +154,10 @@ TEST_F(GuiRobustnessTest, DamagedOrMissingResourcesLeaveAWorkingEditor) {
   struct Case {
     const char* name;
     std::function<void(const fs::path& resources)> damage;  // null: no resource folder at all
-    bool backgroundIntact, smallKnobsAndSlidersIntact;
+    // A file the editor opens with is unusable: it shows the notice about
+    // its artwork. Otherwise the editor is whole at 100 % and draws what it
+    // can at 200 %.
+    bool notice;
   };
   const Case cases[] = {
       {"garbage bitmaps and an empty font",
@@ -168,18 +171,22 @@ TEST_F(GuiRobustnessTest, DamagedOrMissingResourcesLeaveAWorkingEditor) {
          WriteAll(r / "botVU.png", PngClaiming(30000, 30000));
          WriteAll(r / "Roboto-Regular.ttf", "");
        },
-       true, true},
+       true},
       {"truncated bitmaps and scrambled glyphs",
        [](const fs::path& r) {
          Truncate(r / "vantor_bg2.png", 20000);
-         WriteAll(r / "vantor_bg2@2x.png", Garbage(4096, 2));
-         Truncate(r / "knob@2x.png", 100);
          WriteAll(r / "outgr.png", "");
-         WriteAll(r / "topVU@2x.png", PngClaiming(32768, 1));
          ScrambleGlyphs(r / "Roboto-Regular.ttf");
        },
-       false, true},
-      {"no resource folder", nullptr, false, false},
+       true},
+      {"damaged only at twice the size",
+       [](const fs::path& r) {
+         WriteAll(r / "vantor_bg2@2x.png", Garbage(4096, 2));
+         Truncate(r / "knob@2x.png", 100);
+         WriteAll(r / "topVU@2x.png", PngClaiming(32768, 1));
+       },
+       false},
+      {"no resource folder", nullptr, true},
   };
 
   for (const Case& c : cases) {
@@ -193,31 +200,32 @@ TEST_F(GuiRobustnessTest, DamagedOrMissingResourcesLeaveAWorkingEditor) {
       c.damage(directory / "Vantor.resources");
     }
     ASSERT_NO_FATAL_FAILURE(LoadModuleCopy(directory));
+    const size_t logged = host.logMessages().size();
     ASSERT_NO_FATAL_FAILURE(CreatePlugin());
     ASSERT_NO_FATAL_FAILURE(OpenEditor());
     EXPECT_EQ(ChildSize(), std::make_pair(700, 249));
-    if (c.backgroundIntact) {
-      EXPECT_TRUE(Eventually([&] { return BackgroundShown(); }));
-    }
+    EXPECT_TRUE(Eventually([&] { return BackgroundShown(); }));
+    const auto messages = host.logMessages();
+    const bool told = messages.size() > logged &&
+                      messages.back().text.find((directory / "Vantor.resources").string()) != std::string::npos;
+    // The copy's own resource folder is the one in use, and it is named.
+    EXPECT_EQ(told, c.notice);
 
-    // A host change is taken, and moves the slider when it can be drawn.
+    // A host change is taken, and moves the slider when there is one.
     const auto stripBefore = ThresholdStrip();
     clapHost::InputEvents in;
     in.paramValue(0, kThreshold, 0.0);
     plugin->paramsFlush(&in, nullptr);
     EXPECT_EQ(plugin->paramValue(kThreshold).value_or(-1.0), 0.0);
-    if (c.smallKnobsAndSlidersIntact) {
+    if (!c.notice) {
       EXPECT_TRUE(Eventually([&] { return ThresholdStrip() != stripBefore; }));
       // Parallel, centred at (366, 223), still takes the wheel.
       Wheel(366, 223, 3);
       EXPECT_TRUE(Eventually([&] { return std::fabs(plugin->paramValue(kParallel).value_or(-1.0) - 0.03) < 1e-6; }));
     } else {
-      Wheel(366, 223, 3);  // over nothing: the editor keeps running
+      Wheel(366, 223, 3);  // over the notice: the editor keeps running
     }
-    Click(640, 40);  // the Sidechain switch, whose bitmap may be broken
-    if (!c.backgroundIntact) {
-      EXPECT_FALSE(BackgroundShown()) << "the copy's own resource folder is the one in use";
-    }
+    Click(640, 40);  // the Sidechain switch, if it is there
 
     // Twice the size loads the @2x files, some of which are damaged too.
     EXPECT_TRUE(gui->set_size(plugin->clap(), 1400, 498));

@@ -162,16 +162,19 @@ TEST_F(LayoutTest, NumberDisplaysShowTheRealValues) {
   EXPECT_EQ(impetus->DigitFrame(2), 70);
 }
 
-TEST(LayoutWithoutResources, OpensAndDrawsWhatItCan) {
+TEST(LayoutWithoutResources, OpensWithANoticeInPlaceOfTheControls) {
   const auto empty = std::filesystem::temp_directory_path() / "vantor-no-resources";
   std::filesystem::create_directories(empty);
   ResourceDirectory cwd(empty.c_str());
   TestEditorDelegate delegate;
   delegate.SetMakeGraphicsFunc([&]() -> IGfxContext* { return new OffscreenGraphics(delegate, 700, 249, 1.f); });
-  delegate.SetLayoutFunc([](IGfxContext* g) { editor::LayoutEditor(*g, 0); });
+  std::string notice;
+  delegate.SetLayoutFunc([&](IGfxContext* g) { notice = editor::LayoutEditor(*g, 0); });
   ASSERT_NE(delegate.OpenWindow(nullptr), nullptr);
   auto* graphics = static_cast<OffscreenGraphics*>(delegate.GetUI());
-  EXPECT_EQ(graphics->NControls(), 20);
+  // This test program is no .clap module, so no folder can be named.
+  EXPECT_EQ(notice, "Vantor cannot find its artwork (Vantor.resources beside Vantor.clap) \u2014 reinstall the plug-in");
+  EXPECT_EQ(graphics->NControls(), 1);
   EXPECT_TRUE(graphics->DrawDirty());
   IMouseInfo click;
   click.x = 680.f;

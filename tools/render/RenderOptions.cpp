@@ -3,8 +3,10 @@
 
 #include "tools/render/RenderError.h"
 
+#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef VANTOR_MODULE_PATH
 #define VANTOR_MODULE_PATH "Vantor.clap"
@@ -100,6 +102,13 @@ std::string resolvePluginPath(const RenderOptions& options) {
     const std::string installed = std::string(home) + "/.clap/Vantor.clap";
     if (fileExists(installed)) return installed;
   }
+  // A packaged tool sits in <prefix>/bin, its plug-in in <prefix>/lib/clap.
+  char self[PATH_MAX];
+  if (const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1); n > 0) {
+    std::string beside(self, size_t(n));
+    beside = beside.substr(0, beside.find_last_of('/')) + "/../lib/clap/Vantor.clap";
+    if (fileExists(beside)) return beside;
+  }
   return VANTOR_MODULE_PATH;
 }
 
@@ -124,7 +133,8 @@ Options:
   --plot FILE.png     draw input and output waveforms and the gain change
   --format FMT        output container: wav, flac, aiff or ogg (default: as the input)
   --bits B            output samples: 16, 24, 32f or 64f (default: as the input)
-  --plugin PATH       the Vantor.clap to load (default: ~/.clap/Vantor.clap, else the built one)
+  --plugin PATH       the Vantor.clap to load (default: ~/.clap/Vantor.clap, else the one
+                      installed with this tool in ../lib/clap, else the built one)
   --list-presets      print "KEY<TAB>NAME" for every factory preset
   --demo [DIR]        synthesise a short drum and bass mix, render it and plot it
   -q, --quiet         no progress bar and no summary

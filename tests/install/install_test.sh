@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs the README's first command, scripts/install, as a new user would, with
+# HOME and the build folder in a scratch folder, then checks what it left:
+# the module with its artwork in ~/.clap, vantor-render in ~/.local/bin (and
+# the hint that it is not on PATH), the rendered demo, and an installed module
+# that a host loads and whose editor shows the artwork.
+#   install_test.sh SOURCE-ROOT SCRATCH-FOLDER INSTALLED-MODULE-CHECKER VERSION
+set -euo pipefail
+root="$1" work="$2" checker="$3"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The compiler cache stays the user's, so this build is mostly cache hits.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vantor-ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+rm -rf "$work"
+mkdir -p "$work/home"
+export HOME="$work/home"
+export VANTOR_BUILD_DIR="$work/build"
+export VANTOR_DEMO_DIR="$work/demo"
+# ~/.local/bin is not on this PATH, so the script must say so.
+log="$work/install.log"
+if ! bash "$root/scripts/install" >"$log" 2>&1; then
+  cat "$log"
+  fail "scripts/install failed"
+fi
+
+for f in .clap/Vantor.clap .clap/Vantor.resources/vantor_bg2.png .clap/Vantor.resources/knob@2x.png \
+         .clap/Vantor.resources/Roboto-Regular.ttf; do
+  [ -f "$HOME/$f" ] || fail "~/$f was not installed"
+done
+[ -x "$HOME/.local/bin/vantor-render" ] || fail "~/.local/bin/vantor-render was not installed"
+grep -q "not on your PATH" "$log" || { cat "$log"; fail "no hint that ~/.local/bin is not on PATH"; }
+for f in demo-input.wav demo-output.wav demo-plot.png; do
+  [ -s "$VANTOR_DEMO_DIR/$f" ] || fail "the demo did not write $f"
+done
+# The installed tool finds the installed plug-in by itself.
+"$HOME/.local/bin/vantor-render" --list-presets | grep -q "BussComp Los Angeles" ||
+  fail "the installed vantor-render does not list the factory presets"
+
+VANTOR_MODULE_UNDER_TEST="$HOME/.clap/Vantor.clap" "$checker"
+rm -rf "$work"
+echo "install test passed"
