@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -50,7 +51,9 @@ struct Rig {
 // blocks of `frames`, and 32-bit buffers holding a sine on every input.
 bool MakeRig(benchmark::State& state, Rig& rig, const char* modulePath, const char* id, bool sidechain, bool stereo,
              uint32_t frames, Mode mode, clapHost::InputEvents* settings) {
-  static std::shared_ptr<clapHost::Module> vantor = LoadModule(VANTOR_MODULE_PATH);
+  // VANTOR_BENCH_MODULE names another build of Vantor to measure (a baseline).
+  static std::shared_ptr<clapHost::Module> vantor =
+      LoadModule(std::getenv("VANTOR_BENCH_MODULE") ? std::getenv("VANTOR_BENCH_MODULE") : VANTOR_MODULE_PATH);
   static std::shared_ptr<clapHost::Module> passThrough = LoadModule(PASSTHROUGH_MODULE_PATH);
   const auto& module = std::string(modulePath) == VANTOR_MODULE_PATH ? vantor : passThrough;
   if (!module) {

@@ -43,6 +43,13 @@ inline double Glide(SmoothedControl& control) {
 // envelopes) for good: it reads as silence there.
 inline double FiniteOrZero(double x) { return std::fabs(x) < kInfinity ? x : 0.0; }
 
+// One attack/release step: state := target + (state - target) x coefficient,
+// the attack coefficient for a target above the state. (A branch here beats a
+// branch-free select: a predicted branch takes the compare off the chain.)
+inline double FollowStep(double state, double target, double attack, double release) {
+  return target + (state - target) * (target > state ? attack : release);
+}
+
 }  // namespace
 
 void vantor::ProcessBlock(double** inputs, double** outputs, int nFrames) {
@@ -225,8 +232,10 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
   // Auto makeup divides by (ratio - 1) only when that exceeds 1.
   s.autoMakeupDivisor = s.ratio - 1.0 > 1.0 ? s.ratio - 1.0 : 1.0;
 
+  mChunk.pendingMeterFrames = 0;
   for (int first = 0; first < nFrames; first += kChunkFrames)
     ProcessChunk(s, first, std::min(kChunkFrames, nFrames - first));
+  FollowMeterLevel(s);
 }
 
 void vantor::ProcessChunk(const DetectorSettings& s, int first, int n) {
@@ -238,11 +247,10 @@ void vantor::ProcessChunk(const DetectorSettings& s, int first, int n) {
     ApplyGain<true>(s, first, n);
   else
     ApplyGain<false>(s, first, n);
-  FollowMeterLevel(s, n);
 }
 
-// Threshold and makeup as linear gains, the dry share and the Impetus glide,
-// per frame. Once every control has reached its target they are constants of
+// The threshold in dB, makeup as a linear gain, the dry share and the
+// Impetus glide, per frame. Once every control has reached its target they are constants of
 // the chunk (the glide step then returns the target exactly).
 void vantor::GlideControls(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
@@ -254,10 +262,9 @@ void vantor::GlideControls(const DetectorSettings& s, int n) {
   const bool settled = mThreshold.current == mThreshold.target && mCompensation.current == mCompensation.target &&
                        mParallel.current == mParallel.target && mImpetus.current == mImpetus.target;
   if (settled) {
-    const double thresholdLinear = DbToLinear(mThreshold.current);
     const double makeupLinear = DbToLinear(makeupDb(mThreshold.current, mCompensation.current));
     const double dryShare = mParallel.current * 0.01;
-    std::fill_n(c.thresholdLinear, n, thresholdLinear);
+    std::fill_n(c.thresholdDb, n, mThreshold.current);
     std::fill_n(c.makeupLinear, n, makeupLinear);
     std::fill_n(c.dryShare, n, dryShare);
     std::fill_n(c.impetus, n, mImpetus.current);
@@ -268,17 +275,18 @@ void vantor::GlideControls(const DetectorSettings& s, int n) {
     const double compensation = Glide(mCompensation);
     c.dryShare[i] = Glide(mParallel) * 0.01;
     c.impetus[i] = Glide(mImpetus);
-    c.thresholdLinear[i] = threshold * kDbToLinear;
+    c.thresholdDb[i] = threshold;
     c.makeupLinear[i] = makeupDb(threshold, compensation) * kDbToLinear;
   }
-  mVectorMath->exp(c.thresholdLinear, c.thresholdLinear, n);
   mVectorMath->exp(c.makeupLinear, c.makeupLinear, n);
 }
 
-// Input meter peak, the detector's peak (through the high-pass when it is
-// on), and the level above the threshold:
-//   over = 20 log10(max(d, 0) / threshold) when that ratio is at least 1e-25
-//          and the result positive, else 0 (a NaN reads as 0).
+// Input meter peak, the detector's peak d (through the high-pass when it is
+// on), and the level above the threshold T:
+//   over = 20 log10(d) - T when that is positive, else 0,
+// the same as 20 log10(d / 10^(T/20)) but without a division per frame. A
+// peak below 1e-25 (silence, and a NaN, which reads as 0) gives 0: with T at
+// most 0 dB the ratio would be below 1e-25 as well.
 void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n) {
   ChunkScratch& c = mChunk;
   const double* xL = s.mainL + first;
@@ -300,14 +308,10 @@ void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, in
   }
 
   constexpr double kSilence = 1e-25;
-  for (int i = 0; i < n; ++i) {
-    const double d = (c.level[i] > 0.0 ? c.level[i] : 0.0) / c.thresholdLinear[i];
-    c.level[i] = d;
-    c.overDb[i] = d >= kSilence ? d : 1.0;  // log's argument; masked below
-  }
+  for (int i = 0; i < n; ++i) c.overDb[i] = c.level[i] >= kSilence ? c.level[i] : 1.0;  // log's argument
   mVectorMath->log(c.overDb, c.overDb, n);
   for (int i = 0; i < n; ++i) {
-    const double over = c.overDb[i] * kLinearToDb;
+    const double over = c.overDb[i] * kLinearToDb - c.thresholdDb[i];
     c.overDb[i] = (c.level[i] >= kSilence && over > 0.0) ? over : 0.0;
   }
 }
@@ -361,25 +365,41 @@ void vantor::FilterDetector(const DetectorSettings& s, int n) {
 //   state := target + (state - target) x coefficient,
 // with the attack coefficient for a rising target. The boost rises towards 4
 // when the level jumps more than 5 dB past the envelope, and decays otherwise.
+// The lower meter's envelope of the previous chunk runs in the same loop: the
+// recursions are independent, so their latencies overlap.
 void vantor::FollowEnvelopes(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
+  const double inAttack = s.inAttack, inRelease = s.inRelease;
+  const double attack = s.attackCoef, release = s.releaseCoef;
+  const double rise = s.boostRiseCoef, fall = s.boostFallCoef;
+  const double meterAttack = s.meterAttack, meterRelease = s.meterRelease;
   double inputLevel = mInputLevel;
   double envelopeDb = mEnvelopeDb;
   double boost = mBoost;
-  for (int i = 0; i < n; ++i) {
-    const double peak = c.inputPeak[i];
-    inputLevel = peak + (inputLevel - peak) * (peak > inputLevel ? s.inAttack : s.inRelease);
-
+  double meterLevel = mMeterLevel;
+  auto step = [&](int i) {
+    inputLevel = FollowStep(inputLevel, c.inputPeak[i], inAttack, inRelease);
     const double over = c.overDb[i];
     const double previous = envelopeDb;
-    envelopeDb = over + (previous - over) * (over > previous ? s.attackCoef : s.releaseCoef);
-    boost = over - previous > 5.0 ? 4.0 + (boost - 4.0) * s.boostRiseCoef : boost * s.boostFallCoef;
+    envelopeDb = FollowStep(previous, over, attack, release);
+    boost = over - previous > 5.0 ? 4.0 + (boost - 4.0) * rise : boost * fall;
     c.envelopeDb[i] = envelopeDb;
     c.boost[i] = boost;
+  };
+  const int pending = c.pendingMeterFrames;
+  const int both = std::min(n, pending);
+  int i = 0;
+  for (; i < both; ++i) {
+    step(i);
+    meterLevel = FollowStep(meterLevel, c.meterInput[i], meterAttack, meterRelease);
   }
+  for (; i < n; ++i) step(i);
+  for (; i < pending; ++i) meterLevel = FollowStep(meterLevel, c.meterInput[i], meterAttack, meterRelease);
+  c.pendingMeterFrames = 0;
   mInputLevel = inputLevel;
   mEnvelopeDb = envelopeDb;
   mBoost = boost;
+  mMeterLevel = meterLevel;
 }
 
 // Gain reduction g = -envelope x (R - 1) / R in dB, R the ratio (12 + boost
@@ -434,20 +454,26 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   std::copy_n(c.outL, n, s.outL + first);
   if constexpr (kStereo) {
     if (s.outR) std::copy_n(c.outR, n, s.outR + first);
-  } else {
-    std::copy_n(c.outL, n, c.outR);
   }
+
+  // What the lower meter follows: the louder output (a NaN reads as 0), or
+  // the gain reduction without makeup.
+  if (s.meterMode == 0) {
+    const double* oR = kStereo ? c.outR : c.outL;
+    for (int i = 0; i < n; ++i) c.meterInput[i] = FiniteOrZero(std::max(std::fabs(oR[i]), std::fabs(c.outL[i])));
+  } else {
+    std::copy_n(c.gainReductionLinear, n, c.meterInput);
+  }
+  c.pendingMeterFrames = n;
 }
 
-// The lower meter's envelope: on the louder output, or on the gain reduction
-// without makeup.
-void vantor::FollowMeterLevel(const DetectorSettings& s, int n) {
+// The lower meter's envelope over the frames still pending at the end of a
+// call (the last chunk's).
+void vantor::FollowMeterLevel(const DetectorSettings& s) {
   ChunkScratch& c = mChunk;
   double meterLevel = mMeterLevel;
-  for (int i = 0; i < n; ++i) {
-    const double input =
-        FiniteOrZero(s.meterMode == 0 ? std::max(std::fabs(c.outR[i]), std::fabs(c.outL[i])) : c.gainReductionLinear[i]);
-    meterLevel = input + (meterLevel - input) * (input > meterLevel ? s.meterAttack : s.meterRelease);
-  }
+  for (int i = 0; i < c.pendingMeterFrames; ++i)
+    meterLevel = FollowStep(meterLevel, c.meterInput[i], s.meterAttack, s.meterRelease);
+  c.pendingMeterFrames = 0;
   mMeterLevel = meterLevel;
 }

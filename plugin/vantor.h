@@ -74,7 +74,7 @@ class vantor final : public trellis::Plugin {
   void ComputeGain(const DetectorSettings& s, int n);
   template <bool kStereo>
   void ApplyGain(const DetectorSettings& s, int first, int n);
-  void FollowMeterLevel(const DetectorSettings& s, int n);
+  void FollowMeterLevel(const DetectorSettings& s);
   void ApplyHiResFade(double** outputs, int nFrames, int nOut);
   void PushMeters(bool stereo);
 
@@ -139,14 +139,14 @@ class vantor final : public trellis::Plugin {
   // stays in the first-level cache whatever the host's block size.
   static constexpr int kChunkFrames = 64;
   struct ChunkScratch {
-    alignas(64) double thresholdLinear[kChunkFrames];
+    alignas(64) double thresholdDb[kChunkFrames];
     alignas(64) double makeupLinear[kChunkFrames];
     alignas(64) double dryShare[kChunkFrames];
     alignas(64) double impetus[kChunkFrames];  // the Impetus glide: its sign switches the saturator
     alignas(64) double inputPeak[kChunkFrames];
     alignas(64) double detectorL[kChunkFrames];
     alignas(64) double detectorR[kChunkFrames];
-    alignas(64) double level[kChunkFrames];       // detector peak over the threshold, linear
+    alignas(64) double level[kChunkFrames];       // detector peak, linear
     alignas(64) double overDb[kChunkFrames];      // level above the threshold in dB
     alignas(64) double envelopeDb[kChunkFrames];
     alignas(64) double boost[kChunkFrames];
@@ -154,6 +154,10 @@ class vantor final : public trellis::Plugin {
     alignas(64) double gainReductionLinear[kChunkFrames];
     alignas(64) double outL[kChunkFrames];
     alignas(64) double outR[kChunkFrames];
+    // The lower meter's input for the last chunk, followed while the next
+    // chunk's envelopes run (or at the end of the call).
+    alignas(64) double meterInput[kChunkFrames];
+    int pendingMeterFrames = 0;
   };
   ChunkScratch mChunk;
   const quillmere::vmath::Kernels* mVectorMath = &quillmere::vmath::BestKernels();
