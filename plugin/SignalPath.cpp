@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "plugin/vantor.h"
 #include "trellis/DenormalGuard.h"
@@ -335,29 +336,34 @@ void vantor::FilterDetector(const DetectorSettings& s, int n) {
     }
     return;
   }
+  // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, filtered in place (the raw
+  // detector samples are not needed again). Both channels in one loop, so
+  // their recursions overlap.
   const double b0 = mFilter.b0, b1 = mFilter.b1, b2 = mFilter.b2, a1 = mFilter.a1, a2 = mFilter.a2;
-  auto run = [&](int channel, const double* x, double* y) {
-    rbjfilter::PastInputs in = mFilter.pastInputs[channel];
-    rbjfilter::PastOutputs out = mFilter.pastOutputs[channel];
-    for (int i = 0; i < n; ++i) {
-      const double v = b0 * x[i] + b1 * in.x1 + b2 * in.x2 - a1 * out.y1 - a2 * out.y2;
-      in.x2 = in.x1;
-      in.x1 = x[i];
-      out.y2 = out.y1;
-      out.y1 = v;
-      y[i] = v;
-    }
-    mFilter.pastInputs[channel] = in;
-    mFilter.pastOutputs[channel] = out;
+  auto step = [&](rbjfilter::PastInputs& in, rbjfilter::PastOutputs& out, double& x) {
+    const double y = b0 * x + b1 * in.x1 + b2 * in.x2 - a1 * out.y1 - a2 * out.y2;
+    in.x2 = in.x1;
+    in.x1 = x;
+    out.y2 = out.y1;
+    out.y1 = y;
+    x = y;
   };
-  // Filtered in place: the raw detector samples are not needed again.
-  run(0, c.detectorL, c.detectorL);
+  rbjfilter::PastInputs in0 = mFilter.pastInputs[0], in1 = mFilter.pastInputs[1];
+  rbjfilter::PastOutputs out0 = mFilter.pastOutputs[0], out1 = mFilter.pastOutputs[1];
   if (s.stereoIn) {
-    run(1, c.detectorR, c.detectorR);
+    for (int i = 0; i < n; ++i) {
+      step(in0, out0, c.detectorL[i]);
+      step(in1, out1, c.detectorR[i]);
+    }
     for (int i = 0; i < n; ++i) c.level[i] = std::max(std::fabs(c.detectorR[i]), std::fabs(c.detectorL[i]));
   } else {
+    for (int i = 0; i < n; ++i) step(in0, out0, c.detectorL[i]);
     for (int i = 0; i < n; ++i) c.level[i] = std::fabs(c.detectorL[i]);
   }
+  mFilter.pastInputs[0] = in0;
+  mFilter.pastInputs[1] = in1;
+  mFilter.pastOutputs[0] = out0;
+  mFilter.pastOutputs[1] = out1;
 }
 
 // The serial part: the input meter's envelope, the level envelope in dB and
@@ -434,23 +440,33 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   const double k = s.impetusGain;
   const double limit = s.impetusLimit;
   auto saturate = [&](double y) {
-    y = y > limit ? limit : (y < -limit ? -limit : y);  // NaN stays NaN
-    return k * y * (1.0 - std::fabs(a * y));
+    double held = y > limit ? limit : y;  // a NaN stays NaN
+    held = held < -limit ? -limit : held;
+    return k * held * (1.0 - std::fabs(a * held));
   };
-  for (int i = 0; i < n; ++i) {
-    const double gain = c.gainReductionLinear[i] * c.makeupLinear[i];
-    const bool impetusOn = c.impetus[i] > 0.0;
-    const double dry = c.dryShare[i];
-    const double wet = 1.0 - dry;
-    double yL = xL[i] * gain;
-    if (impetusOn) yL = saturate(yL);
-    c.outL[i] = yL * wet + xL[i] * dry;
-    if constexpr (kStereo) {
-      double yR = xR[i] * gain;
-      if (impetusOn) yR = saturate(yR);
-      c.outR[i] = yR * wet + xR[i] * dry;
+  // The saturator is on wherever the Impetus glide is above 0; without a
+  // branch per frame the loop vectorises.
+  bool impetusAnywhere = false;
+  for (int i = 0; i < n; ++i) impetusAnywhere |= c.impetus[i] > 0.0;
+  auto mix = [&](auto withImpetus) {
+    for (int i = 0; i < n; ++i) {
+      const double gain = c.gainReductionLinear[i] * c.makeupLinear[i];
+      const double dry = c.dryShare[i];
+      const double wet = 1.0 - dry;
+      double yL = xL[i] * gain;
+      if constexpr (withImpetus) yL = c.impetus[i] > 0.0 ? saturate(yL) : yL;
+      c.outL[i] = yL * wet + xL[i] * dry;
+      if constexpr (kStereo) {
+        double yR = xR[i] * gain;
+        if constexpr (withImpetus) yR = c.impetus[i] > 0.0 ? saturate(yR) : yR;
+        c.outR[i] = yR * wet + xR[i] * dry;
+      }
     }
-  }
+  };
+  if (impetusAnywhere)
+    mix(std::true_type{});
+  else
+    mix(std::false_type{});
   std::copy_n(c.outL, n, s.outL + first);
   if constexpr (kStereo) {
     if (s.outR) std::copy_n(c.outR, n, s.outR + first);
