@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -129,7 +130,9 @@ void HiRes3(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, ste
 // their own rates, switches flip. The HiRes switch is left out of the
 // "direct" case and flipped every block in the "with_hires" one (a switch
 // fades for 30 ms, so about every sixth block starts a switch). Reports the
-// median, 99th percentile and worst single process call in microseconds.
+// median, 99th percentile and worst single process call in microseconds, by
+// the wall clock and by the thread's CPU clock (which leaves out the time the
+// thread was preempted, on a shared machine).
 void Automation(benchmark::State& state, bool hiResSwitches) {
   constexpr uint32_t kFrames = 256;
   constexpr int kPatterns = 4096;
@@ -156,22 +159,37 @@ void Automation(benchmark::State& state, bool hiResSwitches) {
       events[b].paramValue(0, p, value);
     }
   }
-  std::vector<double> micros;
-  micros.reserve(1 << 20);
+  std::vector<double> wall, cpu;
+  wall.reserve(1 << 20);
+  cpu.reserve(1 << 20);
+  auto threadCpuMicros = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
+  };
   int block = 0;
   for (auto _ : state) {
+    const double cpuStart = threadCpuMicros();
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers, &events[block++ % kPatterns]));
     const auto stop = std::chrono::steady_clock::now();
-    if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+    const double cpuStop = threadCpuMicros();
+    if (wall.size() < wall.capacity()) {
+      wall.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+      cpu.push_back(cpuStop - cpuStart);
+    }
   }
   ReportPerFrame(state, kFrames);
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-  state.counters["worst_us"] = micros.back();
-  state.counters["worst_over_median"] = micros.back() / micros[micros.size() / 2];
+  if (wall.empty()) return;
+  for (auto* times : {&wall, &cpu}) {
+    std::sort(times->begin(), times->end());
+    const std::string clock = times == &wall ? "wall_" : "cpu_";
+    const double median = (*times)[times->size() / 2];
+    state.counters[clock + "median_us"] = median;
+    state.counters[clock + "p99_us"] = (*times)[times->size() * 99 / 100];
+    state.counters[clock + "worst_us"] = times->back();
+    state.counters[clock + "worst_over_median"] = times->back() / median;
+  }
 }
 
 #define VANTOR_CASES(fn)                                                               \

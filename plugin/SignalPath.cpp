@@ -6,12 +6,13 @@
 // above the threshold in dB; smooth that level (attack/release) and step the
 // "All In" boost; turn it into gain reduction; apply gain, makeup, Impetus and
 // Parallel; follow the output or gain-reduction meter. It runs as a few passes
-// over chunks of kChunkFrames frames, so that the independent work (glides'
-// exponentials, rectifying, log, exp, the mix) runs over whole arrays, with
-// vector exp/log where the CPU has them, and only the truly serial parts (the
-// biquad and the envelope recursions) remain scalar loops. Every pass keeps
-// the per-sample order of operations, so the result only differs from the
-// per-sample reading by the rounding of the vector exp/log.
+// over chunks of kChunkFrames frames, so that the independent work (glides,
+// rectifying, log, exp, the mix) runs over whole arrays, with vector exp/log
+// where the CPU has them, and only the truly serial parts (the biquad and the
+// envelope recursions) remain scalar loops; while no control moves, the glides
+// are not stepped at all. The passes keep the per-sample order of operations
+// except where a comment gives the formula they use instead, so the result
+// differs from the per-sample reading only by rounding (far below 1e-12).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -251,8 +252,8 @@ void vantor::ProcessChunk(const DetectorSettings& s, int first, int n) {
 }
 
 // The threshold in dB, makeup as a linear gain, the dry share and the
-// Impetus glide, per frame. Once every control has reached its target they are constants of
-// the chunk (the glide step then returns the target exactly).
+// Impetus glide, per frame. Once every control has reached its target they
+// are constants of the chunk (a glide step would return the target exactly).
 void vantor::GlideControls(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
   auto makeupDb = [&](double threshold, double compensation) {
