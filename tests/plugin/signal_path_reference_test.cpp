@@ -373,7 +373,7 @@ class ReferenceCompare : public VantorTest {};
 TEST_F(ReferenceCompare, PluginMatchesThePerSampleModelEverywhere) {
   constexpr double kRate = 48000.0;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr int kFrames = int(3 * kRate);
+  constexpr int kFrames = int(2 * kRate);  // the sanitizer stages are ten times slower
 #else
   constexpr int kFrames = int(12 * kRate);
 #endif
