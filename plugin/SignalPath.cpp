@@ -1,8 +1,22 @@
 // The compressor's audio path: detector, gain computer, makeup, Impetus,
 // Parallel, the meter envelopes, and the fade that hides a HiRes switch.
+//
+// The detector and gain stage reads per sample as: glide the controls; follow
+// the input meter; rectify (and high-pass) the detector signal; take its level
+// above the threshold in dB; smooth that level (attack/release) and step the
+// "All In" boost; turn it into gain reduction; apply gain, makeup, Impetus and
+// Parallel; follow the output or gain-reduction meter. It runs as a few passes
+// over chunks of kChunkFrames frames, so that the independent work (glides,
+// rectifying, log, exp, the mix) runs over whole arrays, with vector exp/log
+// where the CPU has them, and only the truly serial parts (the biquad and the
+// envelope recursions) remain scalar loops; while no control moves, the glides
+// are not stepped at all. The passes keep the per-sample order of operations
+// except where a comment gives the formula they use instead, so the result
+// differs from the per-sample reading only by rounding (far below 1e-12).
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "plugin/vantor.h"
 #include "trellis/DenormalGuard.h"
@@ -30,6 +44,13 @@ inline double Glide(SmoothedControl& control) {
 // A NaN or infinite sample must not poison a feedback state (filter,
 // envelopes) for good: it reads as silence there.
 inline double FiniteOrZero(double x) { return std::fabs(x) < kInfinity ? x : 0.0; }
+
+// One attack/release step: state := target + (state - target) x coefficient,
+// the attack coefficient for a target above the state. (A branch here beats a
+// branch-free select: a predicted branch takes the compare off the chain.)
+inline double FollowStep(double state, double target, double attack, double release) {
+  return target + (state - target) * (target > state ? attack : release);
+}
 
 }  // namespace
 
@@ -132,25 +153,50 @@ void vantor::ProcessDirectBlock(double** inputs, double** outputs, int nFrames, 
   ProcessDSPBlock(inputs, outputs, nFrames, true, nullptr, nullptr);
 }
 
+// What one call of the detector and gain stage reads once: the buffers and
+// the settings another thread may change.
+struct vantor::DetectorSettings {
+  const double* mainL;
+  const double* mainR;  // mainL when the input is mono
+  const double* detectL;  // main input or sidechain
+  const double* detectR;
+  double* outL;
+  double* outR;  // null when the right output is not written
+  bool stereoIn;
+  bool filterOn;
+  bool autoMakeup;
+  bool allIn;
+  int meterMode;
+  double ratio;
+  double autoMakeupDivisor;
+  double attackCoef, releaseCoef, boostRiseCoef, boostFallCoef;
+  double impetusAmount, impetusGain, impetusLimit;
+  double inAttack, inRelease, meterAttack, meterRelease;
+};
+
 void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, bool sidechainFromInputs,
                              double* sidechain0, double* sidechain1) {
   trellis::DenormalGuard denormals;
 
   const int mainChannels = MainInputChannels();
-  const bool stereoIn = mainChannels >= 2;
-  const double* mainL = inputs[0];
-  const double* mainR = stereoIn ? inputs[1] : inputs[0];
-  double* outL = outputs[0];
+  DetectorSettings s;
+  s.stereoIn = mainChannels >= 2;
+  s.mainL = inputs[0];
+  s.mainR = s.stereoIn ? inputs[1] : inputs[0];
+  s.outL = outputs[0];
   double* outR = NChannelsConnected(trellis::ERoute::kOutput) >= 2 ? outputs[1] : nullptr;
+  s.outR = s.stereoIn ? outR : nullptr;
 
   const double* sc0 = nullptr;
   const double* sc1 = nullptr;
   if (sidechainFromInputs) {
     if (MaxNBuses(trellis::ERoute::kInput) > 1) {
-      const int s = SidechainFirstChannel();
+      const int first = SidechainFirstChannel();
       const int maxIn = MaxNChannels(trellis::ERoute::kInput);
-      const double* a = (s < maxIn && IsChannelConnected(trellis::ERoute::kInput, s)) ? inputs[s] : nullptr;
-      const double* b = (s + 1 < maxIn && IsChannelConnected(trellis::ERoute::kInput, s + 1)) ? inputs[s + 1] : nullptr;
+      const double* a =
+          (first < maxIn && IsChannelConnected(trellis::ERoute::kInput, first)) ? inputs[first] : nullptr;
+      const double* b =
+          (first + 1 < maxIn && IsChannelConnected(trellis::ERoute::kInput, first + 1)) ? inputs[first + 1] : nullptr;
       if (a) {
         sc0 = a;
         sc1 = b ? b : a;
@@ -160,134 +206,298 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
     sc0 = sidechain0;
     sc1 = sidechain1 ? sidechain1 : sidechain0;
   }
+  const bool useSidechain = mSidechainOn && sc0 != nullptr;
+  const bool stereoSidechain = sc1 != nullptr && s.stereoIn;
+  s.detectL = useSidechain ? sc0 : s.mainL;
+  s.detectR = useSidechain ? (stereoSidechain ? sc1 : sc0) : s.mainR;
 
   // Per-block reads of everything another thread may change.
-  const double ratio = mRatio;
-  const bool allIn = mAllIn;
-  const double attackCoef = mAttackCoef;
-  const double releaseCoef = mReleaseCoef;
-  const double boostRiseCoef = mBoostRiseCoef;
-  const double boostFallCoef = mBoostFallCoef;
-  const double impetusAmount = mImpetusAmount;
-  const double impetusGain = mImpetusGain;
-  const int meterMode = mMeterMode;
-  const bool autoMakeup = mAutoMakeupOn;
+  s.ratio = mRatio;
+  s.allIn = mAllIn;
+  s.attackCoef = mAttackCoef;
+  s.releaseCoef = mReleaseCoef;
+  s.boostRiseCoef = mBoostRiseCoef;
+  s.boostFallCoef = mBoostFallCoef;
+  s.impetusAmount = mImpetusAmount;
+  s.impetusGain = mImpetusGain;
+  // The saturator k y (1 - a|y|) peaks at |y| = 1 / (2a) and folds over
+  // beyond it; louder samples are held at the peak.
+  s.impetusLimit = 0.5 / s.impetusAmount;
+  s.meterMode = mMeterMode;
+  s.autoMakeup = mAutoMakeupOn;
   const double filterFreq = mFilterFreqHz;
   mThreshold.target = mThresholdTarget;
   mCompensation.target = mCompensationTarget;
   mParallel.target = mParallelTarget;
   mImpetus.target = mImpetusTarget;
 
-  const bool useSidechain = mSidechainOn && sc0 != nullptr;
-  const bool stereoSidechain = sc1 != nullptr && stereoIn;
-  const bool writeRight = outR != nullptr && stereoIn;
-  const bool filterOn = filterFreq > kFilterOffHz;
-  if (filterOn) mFilter.SetFreq(filterFreq);
+  s.filterOn = filterFreq > kFilterOffHz;
+  if (s.filterOn) mFilter.SetFreq(filterFreq);
 
-  const double inAttack = mInputEnvelope.getAttackCoef();
-  const double inRelease = mInputEnvelope.getReleaseCoef();
-  const double meterAttack = mMeterEnvelope.getAttackCoef();
-  const double meterRelease = mMeterEnvelope.getReleaseCoef();
+  s.inAttack = mInputEnvelope.getAttackCoef();
+  s.inRelease = mInputEnvelope.getReleaseCoef();
+  s.meterAttack = mMeterEnvelope.getAttackCoef();
+  s.meterRelease = mMeterEnvelope.getReleaseCoef();
   // Auto makeup divides by (ratio - 1) only when that exceeds 1.
-  const double autoMakeupDivisor = ratio - 1.0 > 1.0 ? ratio - 1.0 : 1.0;
+  s.autoMakeupDivisor = s.ratio - 1.0 > 1.0 ? s.ratio - 1.0 : 1.0;
 
-  double envelopeDb = mEnvelopeDb;
-  double boost = mBoost;
-  double gainReductionDb = mGainReductionDb;
-  double gainReductionLinear = mGainReductionLinear;
-  double inputLevel = mInputLevel;
-  double meterLevel = mMeterLevel;
+  mChunk.pendingMeterFrames = 0;
+  for (int first = 0; first < nFrames; first += kChunkFrames)
+    ProcessChunk(s, first, std::min(kChunkFrames, nFrames - first));
+  FollowMeterLevel(s);
+}
 
-  for (int i = 0; i < nFrames; ++i) {
+void vantor::ProcessChunk(const DetectorSettings& s, int first, int n) {
+  GlideControls(s, n);
+  MeasureLevelAboveThreshold(s, first, n);
+  FollowEnvelopes(s, n);
+  ComputeGain(s, n);
+  if (s.stereoIn)
+    ApplyGain<true>(s, first, n);
+  else
+    ApplyGain<false>(s, first, n);
+}
+
+// The threshold in dB, makeup as a linear gain, the dry share and the
+// Impetus glide, per frame. Once every control has reached its target they
+// are constants of the chunk (a glide step would return the target exactly).
+void vantor::GlideControls(const DetectorSettings& s, int n) {
+  ChunkScratch& c = mChunk;
+  auto makeupDb = [&](double threshold, double compensation) {
+    if (!s.autoMakeup) return compensation;
+    const double t = std::fabs(threshold);
+    return compensation + 0.5 * (t - t / s.autoMakeupDivisor);
+  };
+  const bool settled = mThreshold.current == mThreshold.target && mCompensation.current == mCompensation.target &&
+                       mParallel.current == mParallel.target && mImpetus.current == mImpetus.target;
+  if (settled) {
+    const double makeupLinear = DbToLinear(makeupDb(mThreshold.current, mCompensation.current));
+    const double dryShare = mParallel.current * 0.01;
+    std::fill_n(c.thresholdDb, n, mThreshold.current);
+    std::fill_n(c.makeupLinear, n, makeupLinear);
+    std::fill_n(c.dryShare, n, dryShare);
+    std::fill_n(c.impetus, n, mImpetus.current);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
     const double threshold = Glide(mThreshold);
     const double compensation = Glide(mCompensation);
-    const double dryShare = Glide(mParallel) * 0.01;
-    Glide(mImpetus);
+    c.dryShare[i] = Glide(mParallel) * 0.01;
+    c.impetus[i] = Glide(mImpetus);
+    c.thresholdDb[i] = threshold;
+    c.makeupLinear[i] = makeupDb(threshold, compensation) * kDbToLinear;
+  }
+  mVectorMath->exp(c.makeupLinear, c.makeupLinear, n);
+}
 
-    const double thresholdLinear = DbToLinear(threshold);
-    double makeupDb = compensation;
-    if (autoMakeup) {
-      const double t = std::fabs(threshold);
-      makeupDb = compensation + 0.5 * (t - t / autoMakeupDivisor);
-    }
-    const double makeupLinear = DbToLinear(makeupDb);
-
-    const double xL = mainL[i];
-    const double xR = mainR[i];
-
-    const double inPeak = FiniteOrZero(std::max(std::fabs(xR), std::fabs(xL)));
-    inputLevel = inPeak + (inputLevel - inPeak) * (inPeak > inputLevel ? inAttack : inRelease);
-
-    double dL = xL, dR = xR;
-    if (useSidechain) {
-      dL = sc0[i];
-      dR = stereoSidechain ? sc1[i] : sc0[i];
-    }
-    dL = FiniteOrZero(dL);
-    dR = FiniteOrZero(dR);
-
-    double d;
-    if (filterOn) {
-      if (mFilter.NeedsSmoothing()) mFilter.SmoothParameters();
-      if (stereoIn) {
-        const double f0 = mFilter.process(0, dL);
-        const double f1 = mFilter.process(1, dR);
-        d = std::max(std::fabs(f1), std::fabs(f0));
-      } else {
-        d = std::fabs(mFilter.process(0, dL));
-      }
-    } else {
-      d = stereoIn ? std::max(std::fabs(dR), std::fabs(dL)) : std::fabs(dL);
-    }
-
-    // Level above the threshold in dB; a NaN detector sample reads as silence.
-    d = d > 0.0 ? d : 0.0;
-    d /= thresholdLinear;
-    double overDb = 0.0;
-    if (d >= 1e-25) {
-      overDb = std::log(d) * kLinearToDb;
-      if (!(overDb > 0.0)) overDb = 0.0;
-    }
-
-    const double previousEnvelope = envelopeDb;
-    if (overDb > previousEnvelope) {
-      envelopeDb = overDb + (previousEnvelope - overDb) * attackCoef;
-    } else {
-      envelopeDb = overDb + (previousEnvelope - overDb) * releaseCoef;
-    }
-    if (overDb - previousEnvelope > 5.0)
-      boost = 4.0 + (boost - 4.0) * boostRiseCoef;
-    else
-      boost *= boostFallCoef;
-
-    const double r = allIn ? 12.0 + boost : ratio;
-    gainReductionDb = -envelopeDb * (r - 1.0) / r;
-    gainReductionLinear = DbToLinear(gainReductionDb);
-
-    const double gain = gainReductionLinear * makeupLinear;
-    double yL = xL * gain;
-    double yR = xR * gain;
-
-    if (mImpetus.current > 0.0) {
-      yL = impetusGain * yL * (1.0 - std::fabs(impetusAmount * yL));
-      yR = impetusGain * yR * (1.0 - std::fabs(impetusAmount * yR));
-    }
-
-    const double wetShare = 1.0 - dryShare;
-    const double oL = yL * wetShare + xL * dryShare;
-    const double oR = yR * wetShare + xR * dryShare;
-    outL[i] = oL;
-    if (writeRight) outR[i] = oR;
-
-    const double meterInput =
-        FiniteOrZero(meterMode == 0 ? std::max(std::fabs(oR), std::fabs(oL)) : gainReductionLinear);
-    meterLevel = meterInput + (meterLevel - meterInput) * (meterInput > meterLevel ? meterAttack : meterRelease);
+// Input meter peak, the detector's peak d (through the high-pass when it is
+// on), and the level above the threshold T:
+//   over = 20 log10(d) - T when that is positive, else 0,
+// the same as 20 log10(d / 10^(T/20)) but without a division per frame. A
+// peak below 1e-25 (silence, and a NaN, which reads as 0) gives 0: with T at
+// most 0 dB the ratio would be below 1e-25 as well.
+void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n) {
+  ChunkScratch& c = mChunk;
+  const double* xL = s.mainL + first;
+  const double* xR = s.mainR + first;
+  const double* dL = s.detectL + first;
+  const double* dR = s.detectR + first;
+  for (int i = 0; i < n; ++i) {
+    c.inputPeak[i] = FiniteOrZero(std::max(std::fabs(xR[i]), std::fabs(xL[i])));
+    c.detectorL[i] = FiniteOrZero(dL[i]);
+    c.detectorR[i] = FiniteOrZero(dR[i]);
   }
 
+  if (s.filterOn) {
+    FilterDetector(s, n);
+  } else if (s.stereoIn) {
+    for (int i = 0; i < n; ++i) c.level[i] = std::max(std::fabs(c.detectorR[i]), std::fabs(c.detectorL[i]));
+  } else {
+    for (int i = 0; i < n; ++i) c.level[i] = std::fabs(c.detectorL[i]);
+  }
+
+  constexpr double kSilence = 1e-25;
+  for (int i = 0; i < n; ++i) c.overDb[i] = c.level[i] >= kSilence ? c.level[i] : 1.0;  // log's argument
+  mVectorMath->log(c.overDb, c.overDb, n);
+  for (int i = 0; i < n; ++i) {
+    const double over = c.overDb[i] * kLinearToDb - c.thresholdDb[i];
+    c.overDb[i] = (c.level[i] >= kSilence && over > 0.0) ? over : 0.0;
+  }
+}
+
+// The detector high-pass, a direct-form-I biquad per channel, into level[]:
+// the louder channel's magnitude. While the filter's cutoff still glides its
+// coefficients change from sample to sample (per-sample path); once settled
+// they are constants and the recursion runs on locals.
+void vantor::FilterDetector(const DetectorSettings& s, int n) {
+  ChunkScratch& c = mChunk;
+  if (mFilter.NeedsSmoothing()) {
+    for (int i = 0; i < n; ++i) {
+      if (mFilter.NeedsSmoothing()) mFilter.SmoothParameters();
+      if (s.stereoIn) {
+        const double f0 = mFilter.process(0, c.detectorL[i]);
+        const double f1 = mFilter.process(1, c.detectorR[i]);
+        c.level[i] = std::max(std::fabs(f1), std::fabs(f0));
+      } else {
+        c.level[i] = std::fabs(mFilter.process(0, c.detectorL[i]));
+      }
+    }
+    return;
+  }
+  // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, filtered in place (the raw
+  // detector samples are not needed again). Both channels in one loop, so
+  // their recursions overlap.
+  const double b0 = mFilter.b0, b1 = mFilter.b1, b2 = mFilter.b2, a1 = mFilter.a1, a2 = mFilter.a2;
+  auto step = [&](rbjfilter::PastInputs& in, rbjfilter::PastOutputs& out, double& x) {
+    const double y = b0 * x + b1 * in.x1 + b2 * in.x2 - a1 * out.y1 - a2 * out.y2;
+    in.x2 = in.x1;
+    in.x1 = x;
+    out.y2 = out.y1;
+    out.y1 = y;
+    x = y;
+  };
+  rbjfilter::PastInputs in0 = mFilter.pastInputs[0], in1 = mFilter.pastInputs[1];
+  rbjfilter::PastOutputs out0 = mFilter.pastOutputs[0], out1 = mFilter.pastOutputs[1];
+  if (s.stereoIn) {
+    for (int i = 0; i < n; ++i) {
+      step(in0, out0, c.detectorL[i]);
+      step(in1, out1, c.detectorR[i]);
+    }
+    for (int i = 0; i < n; ++i) c.level[i] = std::max(std::fabs(c.detectorR[i]), std::fabs(c.detectorL[i]));
+  } else {
+    for (int i = 0; i < n; ++i) step(in0, out0, c.detectorL[i]);
+    for (int i = 0; i < n; ++i) c.level[i] = std::fabs(c.detectorL[i]);
+  }
+  mFilter.pastInputs[0] = in0;
+  mFilter.pastInputs[1] = in1;
+  mFilter.pastOutputs[0] = out0;
+  mFilter.pastOutputs[1] = out1;
+}
+
+// The serial part: the input meter's envelope, the level envelope in dB and
+// the "All In" boost, each a one-pole step per frame
+//   state := target + (state - target) x coefficient,
+// with the attack coefficient for a rising target. The boost rises towards 4
+// when the level jumps more than 5 dB past the envelope, and decays otherwise.
+// The lower meter's envelope of the previous chunk runs in the same loop: the
+// recursions are independent, so their latencies overlap.
+void vantor::FollowEnvelopes(const DetectorSettings& s, int n) {
+  ChunkScratch& c = mChunk;
+  const double inAttack = s.inAttack, inRelease = s.inRelease;
+  const double attack = s.attackCoef, release = s.releaseCoef;
+  const double rise = s.boostRiseCoef, fall = s.boostFallCoef;
+  const double meterAttack = s.meterAttack, meterRelease = s.meterRelease;
+  double inputLevel = mInputLevel;
+  double envelopeDb = mEnvelopeDb;
+  double boost = mBoost;
+  double meterLevel = mMeterLevel;
+  auto step = [&](int i) {
+    inputLevel = FollowStep(inputLevel, c.inputPeak[i], inAttack, inRelease);
+    const double over = c.overDb[i];
+    const double previous = envelopeDb;
+    envelopeDb = FollowStep(previous, over, attack, release);
+    boost = over - previous > 5.0 ? 4.0 + (boost - 4.0) * rise : boost * fall;
+    c.envelopeDb[i] = envelopeDb;
+    c.boost[i] = boost;
+  };
+  const int pending = c.pendingMeterFrames;
+  const int both = std::min(n, pending);
+  int i = 0;
+  for (; i < both; ++i) {
+    step(i);
+    meterLevel = FollowStep(meterLevel, c.meterInput[i], meterAttack, meterRelease);
+  }
+  for (; i < n; ++i) step(i);
+  for (; i < pending; ++i) meterLevel = FollowStep(meterLevel, c.meterInput[i], meterAttack, meterRelease);
+  c.pendingMeterFrames = 0;
+  mInputLevel = inputLevel;
   mEnvelopeDb = envelopeDb;
   mBoost = boost;
-  mGainReductionDb = gainReductionDb;
-  mGainReductionLinear = gainReductionLinear;
-  mInputLevel = inputLevel;
+  mMeterLevel = meterLevel;
+}
+
+// Gain reduction g = -envelope x (R - 1) / R in dB, R the ratio (12 + boost
+// for "All In"), and as a linear gain.
+void vantor::ComputeGain(const DetectorSettings& s, int n) {
+  ChunkScratch& c = mChunk;
+  if (s.allIn) {
+    for (int i = 0; i < n; ++i) {
+      const double r = 12.0 + c.boost[i];
+      c.gainReductionDb[i] = -c.envelopeDb[i] * (r - 1.0) / r;
+    }
+  } else {
+    const double r = s.ratio;
+    for (int i = 0; i < n; ++i) c.gainReductionDb[i] = -c.envelopeDb[i] * (r - 1.0) / r;
+  }
+  for (int i = 0; i < n; ++i) c.gainReductionLinear[i] = c.gainReductionDb[i] * kDbToLinear;
+  mVectorMath->exp(c.gainReductionLinear, c.gainReductionLinear, n);
+  mGainReductionDb = c.gainReductionDb[n - 1];
+  mGainReductionLinear = c.gainReductionLinear[n - 1];
+}
+
+// y = x x gain reduction x makeup; Impetus y := k y (1 - |a y|) with y held
+// within +-1 / (2a) first; out = y (1 - dry) + x dry. The outputs are also kept
+// for the output meter. A mono input has xR = xL, so its right side equals
+// the left and is not computed.
+template <bool kStereo>
+void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
+  ChunkScratch& c = mChunk;
+  const double* xL = s.mainL + first;
+  const double* xR = s.mainR + first;
+  const double a = s.impetusAmount;
+  const double k = s.impetusGain;
+  const double limit = s.impetusLimit;
+  auto saturate = [&](double y) {
+    double held = y > limit ? limit : y;  // a NaN stays NaN
+    held = held < -limit ? -limit : held;
+    return k * held * (1.0 - std::fabs(a * held));
+  };
+  // The saturator is on wherever the Impetus glide is above 0; without a
+  // branch per frame the loop vectorises.
+  bool impetusAnywhere = false;
+  for (int i = 0; i < n; ++i) impetusAnywhere |= c.impetus[i] > 0.0;
+  auto mix = [&](auto withImpetus) {
+    for (int i = 0; i < n; ++i) {
+      const double gain = c.gainReductionLinear[i] * c.makeupLinear[i];
+      const double dry = c.dryShare[i];
+      const double wet = 1.0 - dry;
+      double yL = xL[i] * gain;
+      if constexpr (withImpetus) yL = c.impetus[i] > 0.0 ? saturate(yL) : yL;
+      c.outL[i] = yL * wet + xL[i] * dry;
+      if constexpr (kStereo) {
+        double yR = xR[i] * gain;
+        if constexpr (withImpetus) yR = c.impetus[i] > 0.0 ? saturate(yR) : yR;
+        c.outR[i] = yR * wet + xR[i] * dry;
+      }
+    }
+  };
+  if (impetusAnywhere)
+    mix(std::true_type{});
+  else
+    mix(std::false_type{});
+  std::copy_n(c.outL, n, s.outL + first);
+  if constexpr (kStereo) {
+    if (s.outR) std::copy_n(c.outR, n, s.outR + first);
+  }
+
+  // What the lower meter follows: the louder output (a NaN reads as 0), or
+  // the gain reduction without makeup.
+  if (s.meterMode == 0) {
+    const double* oR = kStereo ? c.outR : c.outL;
+    for (int i = 0; i < n; ++i) c.meterInput[i] = FiniteOrZero(std::max(std::fabs(oR[i]), std::fabs(c.outL[i])));
+  } else {
+    std::copy_n(c.gainReductionLinear, n, c.meterInput);
+  }
+  c.pendingMeterFrames = n;
+}
+
+// The lower meter's envelope over the frames still pending at the end of a
+// call (the last chunk's).
+void vantor::FollowMeterLevel(const DetectorSettings& s) {
+  ChunkScratch& c = mChunk;
+  double meterLevel = mMeterLevel;
+  for (int i = 0; i < c.pendingMeterFrames; ++i)
+    meterLevel = FollowStep(meterLevel, c.meterInput[i], s.meterAttack, s.meterRelease);
+  c.pendingMeterFrames = 0;
   mMeterLevel = meterLevel;
 }

@@ -12,6 +12,7 @@
 #include "plugin/ParameterTable.h"
 #include "plugin/dsp/Envelope.h"
 #include "plugin/dsp/SmoothedControl.h"
+#include "plugin/dsp/VectorMath.h"
 #include "plugin/dsp/rbjfilter.h"
 #include "trellis/IBufferSender.h"
 #include "trellis/clap/IClapPlugin.h"
@@ -62,6 +63,18 @@ class vantor final : public trellis::Plugin {
   void ProcessDirectBlock(double** inputs, double** outputs, int nFrames, int nChans);
   void ProcessDSPBlock(double** inputs, double** outputs, int nFrames, bool sidechainFromInputs, double* sidechain0,
                        double* sidechain1);
+  struct DetectorSettings;
+  // The passes of the detector and gain stage over one chunk of at most
+  // kChunkFrames frames starting at `first` (SignalPath.cpp).
+  void ProcessChunk(const DetectorSettings& s, int first, int n);
+  void GlideControls(const DetectorSettings& s, int n);
+  void MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n);
+  void FilterDetector(const DetectorSettings& s, int n);
+  void FollowEnvelopes(const DetectorSettings& s, int n);
+  void ComputeGain(const DetectorSettings& s, int n);
+  template <bool kStereo>
+  void ApplyGain(const DetectorSettings& s, int first, int n);
+  void FollowMeterLevel(const DetectorSettings& s);
   void ApplyHiResFade(double** outputs, int nFrames, int nOut);
   void PushMeters(bool stereo);
 
@@ -124,6 +137,33 @@ class vantor final : public trellis::Plugin {
   rbjfilter mFilter;
   Shared<double> mFilterFreqHz{10.0};
   int mSidechainFirstChannel = 2;
+
+  // Scratch of the signal path's passes: one chunk of frames at a time, so it
+  // stays in the first-level cache whatever the host's block size.
+  static constexpr int kChunkFrames = 64;
+  struct ChunkScratch {
+    alignas(64) double thresholdDb[kChunkFrames];
+    alignas(64) double makeupLinear[kChunkFrames];
+    alignas(64) double dryShare[kChunkFrames];
+    alignas(64) double impetus[kChunkFrames];  // the Impetus glide: its sign switches the saturator
+    alignas(64) double inputPeak[kChunkFrames];
+    alignas(64) double detectorL[kChunkFrames];
+    alignas(64) double detectorR[kChunkFrames];
+    alignas(64) double level[kChunkFrames];       // detector peak, linear
+    alignas(64) double overDb[kChunkFrames];      // level above the threshold in dB
+    alignas(64) double envelopeDb[kChunkFrames];
+    alignas(64) double boost[kChunkFrames];
+    alignas(64) double gainReductionDb[kChunkFrames];
+    alignas(64) double gainReductionLinear[kChunkFrames];
+    alignas(64) double outL[kChunkFrames];
+    alignas(64) double outR[kChunkFrames];
+    // The lower meter's input for the last chunk, followed while the next
+    // chunk's envelopes run (or at the end of the call).
+    alignas(64) double meterInput[kChunkFrames];
+    int pendingMeterFrames = 0;
+  };
+  ChunkScratch mChunk;
+  const quillmere::vmath::Kernels* mVectorMath = &quillmere::vmath::BestKernels();
 
   // detector state
   double mEnvelopeDb = 0.0;

@@ -138,5 +138,62 @@ TEST_F(SignalPath, ImpetusRaisesQuietSignalsAndLeavesFullScale) {
   EXPECT_NEAR(Run(int(0.1 * kRate), [](int) { return 1.0; }), 1.0, 1e-12);
 }
 
+// The saturator k y (1 - a|y|) peaks at |y| = 1 / (2a) and would fold over
+// beyond it (a full-scale input with +20 dB of makeup came out inverted and
+// far louder). Up to the peak it is untouched; louder samples are held there.
+TEST_F(SignalPath, ImpetusIsExactUpToItsPeakAndHoldsThePeakAbove) {
+  SetParam(kCompensation, 1.0);  // +20 dB
+  SetParam(kImpetus, 1.0);       // a = 0.5, k = 2: the peak is at |y| = 1
+  const double a = 0.5, k = 2.0;
+  const double makeup = std::exp(20.0 * 0.11512925464970228);
+  Run(int(0.1 * kRate), [](int) { return 0.0; });  // the controls settle
+
+  // A ramp from -1 to 1 in blocks; with the threshold at 0 dB nothing is
+  // compressed, so y = x x makeup exactly.
+  constexpr int kRamp = 8 * kBlock;
+  clapHost::AudioBuffers buffers({2}, {2}, kBlock, clapHost::SampleSize::Float64);
+  double previous = -INFINITY;
+  int below = 0, above = 0;
+  for (int start = 0; start < kRamp; start += kBlock) {
+    for (uint32_t i = 0; i < kBlock; ++i) {
+      const double x = -1.0 + 2.0 * (start + int(i)) / (kRamp - 1);
+      buffers.setInput(0, 0, i, x);
+      buffers.setInput(0, 1, i, x);
+    }
+    plugin->process(buffers);
+    for (uint32_t i = 0; i < kBlock; ++i) {
+      const double y = buffers.input(0, 0, i) * makeup;
+      const double out = buffers.output(0, 0, i);
+      if (std::fabs(y) <= 1.0 / (2.0 * a)) {
+        ++below;
+        ASSERT_EQ(out, k * y * (1.0 - std::fabs(a * y))) << "y = " << y;
+      } else {
+        ++above;
+        ASSERT_EQ(std::fabs(out), k / (4.0 * a)) << "y = " << y;
+      }
+      ASSERT_GE(out, previous) << "monotonic, y = " << y;
+      previous = out;
+    }
+  }
+  EXPECT_GT(below, 100);
+  EXPECT_GT(above, 100);
+}
+
+TEST_F(SignalPath, ImpetusNeverExceedsItsPeakWithHeavyMakeup) {
+  // Compensation +20 dB and Auto Makeup at a -60 dB threshold: 40 dB of
+  // makeup on a full-scale square.
+  for (double impetus : {1.0, 0.5, 0.1}) {
+    SCOPED_TRACE(impetus);
+    plugin->reset();
+    SetParam(kThreshold, NormThreshold(-60));
+    SetParam(kCompensation, 1.0);
+    SetParam(kAutoMakeup, 1);
+    SetParam(kImpetus, impetus);
+    const double a = std::pow(1.11, 100 * impetus) / 34064.17526964438 * 0.5;
+    const double peak = Run(int(0.5 * kRate), [](int) { return 1.0; }, int(0.5 * kRate));
+    EXPECT_LE(peak, 1.0 / (1.0 - a) / (4.0 * a) * (1 + 1e-12));
+  }
+}
+
 }  // namespace
 }  // namespace vantorTest
