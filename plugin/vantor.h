@@ -40,7 +40,10 @@ class vantor final : public trellis::Plugin {
   void OnIdle() override;
   // main thread, at the start of every editor close: remembers the draw scale
   void OnUIClose() override;
-  // main thread (activate) or audio thread (reset)
+  // main thread: everything that allocates (converters, scratch) happens here
+  void OnActivate(bool active) override;
+  // main thread (activate) or audio thread (reset): clears state, never
+  // allocates, locks or designs a filter
   void OnReset() override;
   // audio thread
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
@@ -75,8 +78,11 @@ class vantor final : public trellis::Plugin {
   std::unique_lock<std::recursive_mutex> LockDisplay() override;
 
   void SetupOversampling();
+  void ResetOversampling();
   void CleanupOversampling();
   void ProcessOversampledBlock(double** inputs, double** outputs, int nFrames, int nChans);
+  // At most one chunk of host frames (see Oversampling.cpp).
+  void ProcessOversampledChunk(double** inputs, double** outputs, int nFrames);
 
   // The effective rate of the detector and gain stage.
   double EffectiveSampleRate() const { return GetSampleRate() * (mHiResActive ? 4.0 : 1.0); }
@@ -158,12 +164,14 @@ class vantor final : public trellis::Plugin {
   std::atomic<int> mPendingLatency{0};
   std::atomic<int> mReportedLatency{0};
 
-  // scratch, sized in OnReset
+  // scratch, sized in OnActivate: HiRes runs in chunks of a few host frames,
+  // so its buffers hold one chunk at the high rate, not a whole host block
   std::vector<double> mUpsampled[2];
-  std::vector<double> mMainCopy[2];
   std::vector<double> mUpsampledSidechain[2];
-  std::vector<double> mSidechainCopy[2];
   std::vector<double> mBypassOutput[2];
+
+  // OnReset runs inside activate (main thread) rather than for a host reset
+  bool mActivating = false;
 
   // offline rendering
   bool mOfflineState = false;
