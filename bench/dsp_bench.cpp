@@ -78,6 +78,7 @@ void RunKernel(benchmark::State& state, quillmere::fir::CorrelateFn kernel) {
 
 void BM_KernelBaseline(benchmark::State& state) { RunKernel(state, &quillmere::fir::CorrelateBaseline); }
 void BM_KernelAvx2(benchmark::State& state) { RunKernel(state, quillmere::fir::Avx2CorrelateKernel()); }
+void BM_KernelAvx512(benchmark::State& state) { RunKernel(state, quillmere::fir::Avx512CorrelateKernel()); }
 
 }  // namespace
 
@@ -85,3 +86,4 @@ BENCHMARK(BM_UpDown)->ArgNames({"quality", "block"})->ArgsProduct({{2, 3}, {64, 
 BENCHMARK(BM_OneWay)->ArgNames({"up", "block"})->ArgsProduct({{1, 0}, {256}});
 BENCHMARK(BM_KernelBaseline);
 BENCHMARK(BM_KernelAvx2);
+BENCHMARK(BM_KernelAvx512);

@@ -2,6 +2,7 @@
 // delay is whole, split into polyphase coefficient runs.
 #include "plugin/dsp/ConverterDesign.h"
 
+#include "plugin/dsp/EquirippleDesign.h"
 #include "plugin/dsp/FirDesign.h"
 
 #include <algorithm>
@@ -9,6 +10,30 @@
 
 namespace quillmere {
 namespace {
+
+// Pass-band ripple of an equiripple filter: under 0.001 dB, so that the
+// filters of a round trip stay well inside 0.01 dB. Letting the pass band
+// ripple this much more than the stop band is what makes the equiripple
+// design shorter than a window design.
+constexpr double kPassRipple = 1e-4;
+
+// The linear-phase prototype of an unaligned minimum-phase stage: equiripple,
+// or the Kaiser design should the exchange ever fail. (The aligned first stage
+// stays a Kaiser design: its fractional delay is an interpolation that needs
+// a stop band falling away towards the Nyquist frequency; on the flat stop
+// band of an equiripple filter it costs 20 to 30 dB.)
+std::vector<double> EquiripplePrototype(double passbandEdge, double stopbandEdge, double attenuationDb,
+                                        double kaiserAttenuationDb) {
+  std::vector<double> taps =
+      fir::DesignShortestEquirippleLowpass(passbandEdge, stopbandEdge, kPassRipple, attenuationDb);
+  if (taps.empty()) return fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, kaiserAttenuationDb, 1.0, 1);
+  // Exactly unity at DC (the ripple would otherwise put it up to 1e-4 off):
+  // a constant signal must come back unchanged.
+  double sum = 0.0;
+  for (double tap : taps) sum += tap;
+  for (double& tap : taps) tap /= sum;
+  return taps;
+}
 
 struct StageFilter {
   int factor;
@@ -18,7 +43,11 @@ struct StageFilter {
 
 // Stages from the lower rate up. Rates are in units of the lower rate, whose
 // Nyquist frequency is 0.5.
+// attenuationDb: what the stop band must reach; Kaiser designs aim
+// higher, because their length estimate is optimistic.
 std::vector<StageFilter> DesignStageFilters(int factor, double band, double attenuationDb, EResamplerPhase phase) {
+  // About 3 dB short at 150 dB, 5 dB at 180 dB: designing for a little more keeps the promise.
+  const double kaiserAttenuationDb = attenuationDb + std::max(0.0, (attenuationDb - 101.0) * 0.1);
   std::vector<int> factors;
   if (factor > 1 && (factor & (factor - 1)) == 0)
     for (int f = factor; f > 1; f /= 2) factors.push_back(2);
@@ -45,17 +74,20 @@ std::vector<StageFilter> DesignStageFilters(int factor, double band, double atte
     if (phase == EResamplerPhase::kLinear) {
       // A length whose centre lies on a whole lower-rate sample; the sum of such
       // delays is whole.
-      stage.taps = fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, attenuationDb, 1.0, rate);
+      stage.taps = fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, kaiserAttenuationDb, 1.0, rate);
       stage.delay = static_cast<double>(stage.taps.size() - 1) / 2.0;
     } else {
-      const std::vector<double> linear = fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, attenuationDb, 1.0, 1);
       if (i == 0) {
+        const std::vector<double> linear =
+            fir::DesignKaiserLowpass(passbandEdge, stopbandEdge, kaiserAttenuationDb, 1.0, 1);
         // At the first stage's rate a whole lower-rate sample is stageFactor
         // samples; align the whole chain's delay to that.
         const double laterDelay = laterDelayAtTop / (factor / rate);
         const double offset = std::fmod(stageFactor - std::fmod(laterDelay, stageFactor), stageFactor);
         stage.taps = fir::ToMinimumPhase(linear, attenuationDb, stageFactor, offset);
       } else {
+        const std::vector<double> linear =
+            EquiripplePrototype(passbandEdge, stopbandEdge, attenuationDb, kaiserAttenuationDb);
         stage.taps = fir::ToMinimumPhase(linear, attenuationDb, 0);
       }
       stage.delay = fir::DcGroupDelay(stage.taps);
@@ -93,10 +125,8 @@ std::shared_ptr<const ConverterDesign> DesignConverter(int factor, double transB
   auto design = std::make_shared<ConverterDesign>();
   design->factor = std::max(factor, 1);
   const double band = std::clamp(transBandPercent, 0.1, 90.0) / 100.0;
-  // Kaiser's length estimate is optimistic, more so at high attenuation (about 3 dB short
-  // at 150 dB, 5 dB at 180 dB); designing for a little more keeps the promise.
-  const double requested = std::max(attenuationDb, 20.0);
-  const double attenuation = requested + 1.0 + std::max(0.0, (requested - 100.0) * 0.1);
+  // One dB of margin over the requested stop band.
+  const double attenuation = std::max(attenuationDb, 20.0) + 1.0;
   const std::vector<StageFilter> filters = DesignStageFilters(design->factor, band, attenuation, phase);
 
   double delayAtTop = 0.0;
