@@ -1,7 +1,7 @@
 // Cost of HiRes: one channel up to 4x and back down, in time per host sample, at
 // the real-time (2) and offline (3) qualities and three host block sizes; the
 // up and down converters alone; and the converter's inner kernel in its
-// baseline and AVX2+FMA builds on the steep stage's shape (multiply-adds per ns).
+// baseline, AVX2+FMA and AVX-512 builds on the steep stage's shape (multiply-adds per ns).
 #include "plugin/Oversampler.h"
 #include "plugin/dsp/FirKernels.h"
 
