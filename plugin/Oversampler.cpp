@@ -37,8 +37,14 @@ void Oversampler<NumChannels>::BuildResamplers() {
   for (const auto& design : designs) maxLatency = std::max(maxLatency, 2 * design->delayLowRate + 1);
   for (int c = 0; c < NumChannels; ++c) {
     upConverters_[c] = std::make_unique<PolyphaseResampler>(designs, true, maxBlock);
-    downConverters_[c] = std::make_unique<PolyphaseResampler>(designs, false, maxBlock * factor_);
     inputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
+    if (upOnly_) {
+      downConverters_[c].reset();
+      outputBuffers_[c] = {};
+      leftoverBuffers_[c] = {};
+      continue;
+    }
+    downConverters_[c] = std::make_unique<PolyphaseResampler>(designs, false, maxBlock * factor_);
     outputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
     // Room for the initial zeros plus one full block's worth of converter output.
     const int maxOut = downConverters_[c]->getMaxOutLen(maxBlock * factor_);

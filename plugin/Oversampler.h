@@ -51,6 +51,9 @@ class Oversampler {
   void SetQuality(int quality) noexcept { quality_ = quality; }
   // A second quality the next build prepares for SelectQuality (-1: none).
   void SetStandbyQuality(int quality) noexcept { standbyQuality_ = quality; }
+  // Whether the next build makes only the up converters (a signal that is
+  // only analysed at the high rate never comes back down).
+  void SetUpOnly(bool upOnly) noexcept { upOnly_ = upOnly; }
   void SetMaxBlock(int maxBlockFrames) noexcept { maxBlock_ = maxBlockFrames; }
   void SetSampleRate(double sampleRate) noexcept { sampleRate_ = sampleRate; }
 
@@ -81,6 +84,7 @@ class Oversampler {
   int factor_;
   int quality_;
   int standbyQuality_ = -1;
+  bool upOnly_ = false;
   // Qualities of the designs the converters were built with, in their order.
   std::vector<int> builtQualities_;
   double sampleRate_;

@@ -169,3 +169,18 @@ TEST(Oversampler, ClearAndSelectQualityRestartLikeAFreshBuild) {
     EXPECT_EQ(used.GetQuality(), quality);
   }
 }
+
+// The sidechain's oversampler is built up-only: it upsamples exactly as a full
+// one and holds no down path.
+TEST(Oversampler, UpOnlyBuildUpsamplesAlike) {
+  const std::vector<double> input = dsptest::Sine(kMaxBlock, 2500.0 / kHostRate, 0.5);
+  Built full(2);
+  Oversampler upOnly(kFactor, 2, kMaxBlock, kHostRate);
+  upOnly.SetUpOnly(true);
+  upOnly.BuildResamplers();
+  EXPECT_EQ(upOnly.GetDownConverter(0), nullptr);
+  std::vector<double> expected(kFactor * kMaxBlock), actual(kFactor * kMaxBlock);
+  ASSERT_EQ(upOnly.Upsample(1, input.data(), kMaxBlock, actual.data()),
+            full.oversampler.Upsample(1, input.data(), kMaxBlock, expected.data()));
+  EXPECT_EQ(actual, expected);
+}
