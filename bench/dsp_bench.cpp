@@ -1,7 +1,7 @@
 // Cost of HiRes: one channel up to 4x and back down, in time per host sample, at
 // the real-time (2) and offline (3) qualities and three host block sizes; the
 // up and down converters alone; and the converter's inner kernel in its
-// baseline and AVX2+FMA builds on the steep stage's shape (multiply-adds per ns).
+// baseline, AVX2+FMA and AVX-512 builds on the steep stage's shape (multiply-adds per ns).
 #include "plugin/Oversampler.h"
 #include "plugin/dsp/FirKernels.h"
 
@@ -78,6 +78,7 @@ void RunKernel(benchmark::State& state, quillmere::fir::CorrelateFn kernel) {
 
 void BM_KernelBaseline(benchmark::State& state) { RunKernel(state, &quillmere::fir::CorrelateBaseline); }
 void BM_KernelAvx2(benchmark::State& state) { RunKernel(state, quillmere::fir::Avx2CorrelateKernel()); }
+void BM_KernelAvx512(benchmark::State& state) { RunKernel(state, quillmere::fir::Avx512CorrelateKernel()); }
 
 }  // namespace
 
@@ -85,3 +86,4 @@ BENCHMARK(BM_UpDown)->ArgNames({"quality", "block"})->ArgsProduct({{2, 3}, {64, 
 BENCHMARK(BM_OneWay)->ArgNames({"up", "block"})->ArgsProduct({{1, 0}, {256}});
 BENCHMARK(BM_KernelBaseline);
 BENCHMARK(BM_KernelAvx2);
+BENCHMARK(BM_KernelAvx512);

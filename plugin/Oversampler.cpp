@@ -24,16 +24,38 @@ Oversampler<NumChannels>::Oversampler(int factor, int quality, int maxBlockFrame
 
 template <int NumChannels>
 void Oversampler<NumChannels>::BuildResamplers() {
-  const OversamplerQuality settings = GetOversamplerQuality(quality_);
   const int maxBlock = std::max(maxBlock_, 1);
-  const double highRate = factor_ * sampleRate_;
-  for (int c = 0; c < NumChannels; ++c) {
-    upConverters_[c] = std::make_unique<PolyphaseResampler>(
-        sampleRate_, highRate, maxBlock, settings.transBandPercent, settings.attenuationDb, settings.phase);
-    downConverters_[c] = std::make_unique<PolyphaseResampler>(
-        highRate, sampleRate_, maxBlock * factor_, settings.transBandPercent, settings.attenuationDb,
-        settings.phase);
+  builtQualities_ = {quality_};
+  if (standbyQuality_ >= 0 && standbyQuality_ != quality_) builtQualities_.push_back(standbyQuality_);
+  std::vector<std::shared_ptr<const ConverterDesign>> designs;
+  for (const int quality : builtQualities_) {
+    const OversamplerQuality settings = GetOversamplerQuality(quality);
+    designs.push_back(
+        SharedConverterDesign(factor_, settings.transBandPercent, settings.attenuationDb, settings.phase));
   }
+  int maxLatency = 0;
+  for (const auto& design : designs) maxLatency = std::max(maxLatency, 2 * design->delayLowRate + 1);
+  for (int c = 0; c < NumChannels; ++c) {
+    upConverters_[c] = std::make_unique<PolyphaseResampler>(designs, true, maxBlock);
+    inputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
+    if (upOnly_) {
+      downConverters_[c].reset();
+      outputBuffers_[c] = {};
+      leftoverBuffers_[c] = {};
+      continue;
+    }
+    downConverters_[c] = std::make_unique<PolyphaseResampler>(designs, false, maxBlock * factor_);
+    outputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
+    // Room for the initial zeros plus one full block's worth of converter output.
+    const int maxOut = downConverters_[c]->getMaxOutLen(maxBlock * factor_);
+    leftoverBuffers_[c].assign(static_cast<size_t>(maxLatency + maxOut + maxBlock), 0.0);
+  }
+  UpdateLatency();
+  Clear();
+}
+
+template <int NumChannels>
+void Oversampler<NumChannels>::UpdateLatency() noexcept {
   latency_ = 0;
   if (upConverters_[0] && downConverters_[0]) {
     const double upLatency = upConverters_[0]->getInLenBeforeOutPos(0) + upConverters_[0]->getLatencyFrac();
@@ -41,17 +63,34 @@ void Oversampler<NumChannels>::BuildResamplers() {
         downConverters_[0]->getInLenBeforeOutPos(0) + downConverters_[0]->getLatencyFrac();
     latency_ = static_cast<int>(std::lround(upLatency + downLatency / factor_));
   }
+}
+
+template <int NumChannels>
+void Oversampler<NumChannels>::Clear() noexcept {
   for (int c = 0; c < NumChannels; ++c) {
-    inputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
-    outputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
-    // Room for the initial zeros plus one full block's worth of converter output.
-    const int maxOut = downConverters_[c]->getMaxOutLen(maxBlock * factor_);
-    leftoverBuffers_[c].assign(static_cast<size_t>(latency_ + maxOut + maxBlock), 0.0);
+    if (upConverters_[c]) upConverters_[c]->clear();
+    if (downConverters_[c]) downConverters_[c]->clear();
+    std::fill(leftoverBuffers_[c].begin(), leftoverBuffers_[c].end(), 0.0);
     // The converters withhold `latency_` samples in total; starting the queue with
     // that many zeros puts the shortfall at the start of the stream instead of
     // opening a gap inside it.
-    pendingCounts_[c] = latency_;
+    pendingCounts_[c] = upConverters_[c] ? std::min(latency_, static_cast<int>(leftoverBuffers_[c].size())) : 0;
   }
+}
+
+template <int NumChannels>
+bool Oversampler<NumChannels>::SelectQuality(int quality) noexcept {
+  const auto found = std::find(builtQualities_.begin(), builtQualities_.end(), quality);
+  if (found == builtQualities_.end()) return false;
+  const size_t index = static_cast<size_t>(found - builtQualities_.begin());
+  for (int c = 0; c < NumChannels; ++c) {
+    if (upConverters_[c]) upConverters_[c]->selectDesign(index);
+    if (downConverters_[c]) downConverters_[c]->selectDesign(index);
+  }
+  quality_ = quality;
+  UpdateLatency();
+  Clear();
+  return true;
 }
 
 template <int NumChannels>

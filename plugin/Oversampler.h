@@ -5,8 +5,12 @@
 //   int n = Upsample(c, hostIn, nFrames, highRateBuffer);   // n samples at factor x fs
 //   ... process n samples in place ...
 //   Downsample(c, highRateBuffer, n, hostOut, nFrames);     // exactly nFrames samples
-// After a build the stream comes back delayed by GetLatency() host samples; the
-// first block starts with that many zeros.
+// After a build (or Clear()) the stream comes back delayed by GetLatency() host
+// samples; the first block starts with that many zeros.
+//
+// The filter designs are shared by all oversamplers in the process. A build
+// may also prepare a standby quality, so that the audio thread can later
+// switch to it (SelectQuality) without allocating.
 #pragma once
 
 #include "plugin/dsp/PolyphaseResampler.h"
@@ -31,11 +35,25 @@ class Oversampler {
   Oversampler(int factor, int quality, int maxBlockFrames, double sampleRate);
 
   // (Re)creates the converters and sizes the buffers from the current settings.
-  // Allocates: call from reset/activate only.
+  // Allocates: call from the main thread (activation) only.
   void BuildResamplers();
+
+  // Back to the state right after a build: converters and queues cleared, the
+  // initial shortfall restored. Audio thread; no allocation.
+  void Clear() noexcept;
+
+  // Runs `quality` from now on when it is the built quality or the standby one
+  // prepared by the last build, and clears; false (nothing changed) otherwise.
+  // Audio thread; no allocation.
+  bool SelectQuality(int quality) noexcept;
 
   // Each setter only stores; BuildResamplers() applies them.
   void SetQuality(int quality) noexcept { quality_ = quality; }
+  // A second quality the next build prepares for SelectQuality (-1: none).
+  void SetStandbyQuality(int quality) noexcept { standbyQuality_ = quality; }
+  // Whether the next build makes only the up converters (a signal that is
+  // only analysed at the high rate never comes back down).
+  void SetUpOnly(bool upOnly) noexcept { upOnly_ = upOnly; }
   void SetMaxBlock(int maxBlockFrames) noexcept { maxBlock_ = maxBlockFrames; }
   void SetSampleRate(double sampleRate) noexcept { sampleRate_ = sampleRate; }
 
@@ -61,8 +79,14 @@ class Oversampler {
   void Downsample(int channel, const double* input, int count, double* output, int nFrames) noexcept;
 
  private:
+  void UpdateLatency() noexcept;
+
   int factor_;
   int quality_;
+  int standbyQuality_ = -1;
+  bool upOnly_ = false;
+  // Qualities of the designs the converters were built with, in their order.
+  std::vector<int> builtQualities_;
   double sampleRate_;
   int maxBlock_;
   int latency_ = 0;

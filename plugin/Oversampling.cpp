@@ -11,26 +11,43 @@ namespace {
 constexpr int kOversamplingFactor = 4;
 constexpr int kRealtimeQuality = 2;
 constexpr int kOfflineQuality = 3;
+// Host frames per pass through up conversion, detector and gain, and down
+// conversion: the scratch stays small (and in the first-level cache) whatever
+// the host's block size.
+constexpr int kHiResChunk = 128;
 }  // namespace
 
+// Main thread (activation): builds both qualities the instance may run, so
+// that a reset after a change of render mode only has to switch between them.
 void vantor::SetupOversampling() {
   const double fs = GetSampleRate();
   if (fs <= 0.0) return;
   const int quality = GetRenderingOffline() ? kOfflineQuality : kRealtimeQuality;
-  const int maxBlock = std::max(1024, GetBlockSize());
+  const int standby = quality == kRealtimeQuality ? kOfflineQuality : kRealtimeQuality;
   for (auto* oversampler : {&mOversampler, &mSidechainOversampler}) {
-    if (!*oversampler) {
-      *oversampler = std::make_unique<quillmere::Oversampler<2>>(kOversamplingFactor, quality, maxBlock, fs);
-      (*oversampler)->BuildResamplers();
-      continue;
-    }
+    if (!*oversampler)
+      *oversampler = std::make_unique<quillmere::Oversampler<2>>(kOversamplingFactor, quality, kHiResChunk, fs);
     (*oversampler)->SetQuality(quality);
-    (*oversampler)->SetMaxBlock(maxBlock);
+    (*oversampler)->SetStandbyQuality(standby);
+    (*oversampler)->SetMaxBlock(kHiResChunk);
+    (*oversampler)->SetUpOnly(oversampler == &mSidechainOversampler);  // detection only
     (*oversampler)->SetSampleRate(fs);
     (*oversampler)->BuildResamplers();
   }
+  for (int c = 0; c < 2; ++c) {
+    mUpsampled[c].assign(kOversamplingFactor * kHiResChunk, 0.0);
+    mUpsampledSidechain[c].assign(kOversamplingFactor * kHiResChunk, 0.0);
+  }
   mOversamplerLatency = mOversampler->GetLatency();
   UpdateCoefficients();
+}
+
+// Any thread (OnReset): the converters start over at the render mode's quality.
+void vantor::ResetOversampling() {
+  const int quality = GetRenderingOffline() ? kOfflineQuality : kRealtimeQuality;
+  for (auto* oversampler : {&mOversampler, &mSidechainOversampler})
+    if (*oversampler && !(*oversampler)->SelectQuality(quality)) (*oversampler)->Clear();
+  if (mOversampler) mOversamplerLatency = mOversampler->GetLatency();
 }
 
 void vantor::CleanupOversampling() {
@@ -43,7 +60,26 @@ void vantor::ProcessOversampledBlock(double** inputs, double** outputs, int nFra
     ProcessDirectBlock(inputs, outputs, nFrames, nChans);
     return;
   }
+  // The converters' streams do not depend on how they are cut into calls, and
+  // the detector and gain stage reads its settings once per call; only the
+  // detector filter's glide takes one step per block, which the later chunks
+  // skip: chunks give the same output as one pass over the block.
+  constexpr int kMaxChannels = 8;
+  const int nIn = std::min(kMaxChannels, MaxNChannels(trellis::ERoute::kInput));
+  const int nOut = std::min(2, MainInputChannels());
+  double* chunkInputs[kMaxChannels] = {};
+  double* chunkOutputs[2] = {};
+  for (int offset = 0; offset < nFrames; offset += kHiResChunk) {
+    const int frames = std::min(kHiResChunk, nFrames - offset);
+    for (int c = 0; c < nIn; ++c) chunkInputs[c] = inputs[c] ? inputs[c] + offset : nullptr;
+    for (int c = 0; c < nOut; ++c) chunkOutputs[c] = outputs[c] + offset;
+    mFilterStepTaken = offset > 0;
+    ProcessOversampledChunk(chunkInputs, chunkOutputs, frames);
+  }
+  mFilterStepTaken = false;
+}
 
+void vantor::ProcessOversampledChunk(double** inputs, double** outputs, int nFrames) {
   const int n = std::min(2, MainInputChannels());
   int g = 0;
   for (int c = 0; c < n; ++c) g = mOversampler->Upsample(c, inputs[c], nFrames, mUpsampled[c].data());

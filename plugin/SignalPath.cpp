@@ -232,7 +232,8 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
   mImpetus.target = mImpetusTarget;
 
   s.filterOn = filterFreq > kFilterOffHz;
-  if (s.filterOn) mFilter.SetFreq(filterFreq);
+  // One glide step of the filter's cutoff per host block.
+  if (s.filterOn && !mFilterStepTaken) mFilter.SetFreq(filterFreq);
 
   s.inAttack = mInputEnvelope.getAttackCoef();
   s.inRelease = mInputEnvelope.getReleaseCoef();

@@ -125,6 +125,14 @@ void vantor::ApplyMeterMode(int meterMode) {
   mMeterEnvelope.setRelease(meterMode == 1 ? 0.01 : 0.6);
 }
 
+void vantor::OnActivate(bool active) {
+  if (!active) return;
+  mActivating = true;  // the OnReset that activation runs next is on this thread
+  const size_t maxBlock = static_cast<size_t>(std::max(1, GetBlockSize()));
+  for (auto& buffer : mBypassOutput) buffer.assign(maxBlock, 0.0);
+  SetupOversampling();
+}
+
 void vantor::OnReset() {
   const double fs = GetSampleRate();
 
@@ -180,34 +188,35 @@ void vantor::OnReset() {
 
   mSidechainFirstChannel = MaxNChannelsForBus(trellis::ERoute::kInput, 0);
 
-  const size_t n = static_cast<size_t>(std::max(1024, GetBlockSize()));
-  for (int c = 0; c < 2; ++c) {
-    mUpsampled[c].resize(4 * n, 0.0);
-    mMainCopy[c].resize(n, 0.0);
-    mUpsampledSidechain[c].resize(4 * n, 0.0);
-    mSidechainCopy[c].resize(n, 0.0);
-    mBypassOutput[c].resize(n, 0.0);
-  }
-
-  SetupOversampling();
+  ResetOversampling();
 
   const int latency = active ? mOversamplerLatency : 0;
-  if (latency != mReportedLatency) {
-    SetLatency(latency);
-    mReportedLatency = latency;
+  if (mActivating) {
+    if (latency != mReportedLatency) {
+      SetLatency(latency);
+      mReportedLatency = latency;
+    }
+    mLatencyChangePending.exchange(false);
+    mActivating = false;
+  } else {
+    // A host reset runs on the audio thread, where SetLatency's hand-over to
+    // the main thread (a locked queue) must not run: the idle timer reports
+    // it, as after a HiRes switch.
+    mPendingLatency = latency;
+    mLatencyChangePending = latency != mReportedLatency;
   }
-  mLatencyChangePending.exchange(false);
   UpdateCoefficients();
 }
 
 void vantor::OnIdle() {
-  if (mLatencyChangePending.load()) {
+  // Take the flag before the value: a hand-over that lands in between
+  // raises the flag again and is read at the next tick, never lost.
+  if (mLatencyChangePending.exchange(false)) {
     const int pending = mPendingLatency.load();
     if (pending != mReportedLatency) {
       SetLatency(pending);
       mReportedLatency = pending;
     }
-    mLatencyChangePending = false;
   }
   if (!HasOpenEditor()) return;
   UpdateEditorDisplays();

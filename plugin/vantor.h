@@ -41,7 +41,10 @@ class vantor final : public trellis::Plugin {
   void OnIdle() override;
   // main thread, at the start of every editor close: remembers the draw scale
   void OnUIClose() override;
-  // main thread (activate) or audio thread (reset)
+  // main thread: everything that allocates (converters, scratch) happens here
+  void OnActivate(bool active) override;
+  // main thread (activate) or audio thread (reset): clears state, never
+  // allocates, locks or designs a filter
   void OnReset() override;
   // audio thread
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
@@ -91,8 +94,11 @@ class vantor final : public trellis::Plugin {
   std::unique_lock<std::recursive_mutex> LockDisplay() override;
 
   void SetupOversampling();
+  void ResetOversampling();
   void CleanupOversampling();
   void ProcessOversampledBlock(double** inputs, double** outputs, int nFrames, int nChans);
+  // At most one chunk of host frames (see Oversampling.cpp).
+  void ProcessOversampledChunk(double** inputs, double** outputs, int nFrames);
 
   // The effective rate of the detector and gain stage.
   double EffectiveSampleRate() const { return GetSampleRate() * (mHiResActive ? 4.0 : 1.0); }
@@ -137,6 +143,9 @@ class vantor final : public trellis::Plugin {
   rbjfilter mFilter;
   Shared<double> mFilterFreqHz{10.0};
   int mSidechainFirstChannel = 2;
+  // Set while the HiRes path runs the later chunks of a host block, which
+  // already had the filter's glide step.
+  bool mFilterStepTaken = false;
 
   // Scratch of the signal path's passes: one chunk of frames at a time, so it
   // stays in the first-level cache whatever the host's block size.
@@ -201,12 +210,14 @@ class vantor final : public trellis::Plugin {
   std::atomic<int> mPendingLatency{0};
   std::atomic<int> mReportedLatency{0};
 
-  // scratch, sized in OnReset
+  // scratch, sized in OnActivate: HiRes runs in chunks of a few host frames,
+  // so its buffers hold one chunk at the high rate, not a whole host block
   std::vector<double> mUpsampled[2];
-  std::vector<double> mMainCopy[2];
   std::vector<double> mUpsampledSidechain[2];
-  std::vector<double> mSidechainCopy[2];
   std::vector<double> mBypassOutput[2];
+
+  // OnReset runs inside activate (main thread) rather than for a host reset
+  bool mActivating = false;
 
   // offline rendering
   bool mOfflineState = false;

@@ -4,9 +4,12 @@
 namespace quillmere::fir {
 
 #if defined(VANTOR_DSP_HAVE_AVX2)
-// Defined in FirKernelsAvx2.cpp, the only file built with -mavx2 -mfma.
+// Defined in FirKernelsAvx2.cpp and FirKernelsAvx512.cpp, the only files built
+// with -mavx2 -mfma (and -mavx512f).
 void CorrelateAvx2(const double* coeffs, int taps, int streams, const double* x,
                    std::ptrdiff_t streamStride, double* y, int count) noexcept;
+void CorrelateAvx512(const double* coeffs, int taps, int streams, const double* x,
+                     std::ptrdiff_t streamStride, double* y, int count) noexcept;
 #endif
 
 namespace {
@@ -45,8 +48,17 @@ CorrelateFn Avx2CorrelateKernel() noexcept {
   return nullptr;
 }
 
+CorrelateFn Avx512CorrelateKernel() noexcept {
+#if defined(VANTOR_DSP_HAVE_AVX2)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    return &CorrelateAvx512;
+#endif
+  return nullptr;
+}
+
 CorrelateFn BestCorrelateKernel() noexcept {
   static const CorrelateFn best = [] {
+    if (const CorrelateFn avx512 = Avx512CorrelateKernel()) return avx512;
     const CorrelateFn avx2 = Avx2CorrelateKernel();
     return avx2 ? avx2 : &CorrelateBaseline;
   }();

@@ -1,5 +1,5 @@
 // The one inner loop of the sample-rate converter, in a baseline x86-64 build
-// and an AVX2+FMA build chosen at run time, so the plug-in loads on any x86-64
+// and AVX2+FMA and AVX-512 builds chosen at run time, so the plug-in loads on any x86-64
 // CPU without being compiled for the machine that built it.
 //
 // The loop is a multi-stream correlation: each output is one FIR dot product,
@@ -30,6 +30,8 @@ void CorrelateBaseline(const double* coeffs, int taps, int streams, const double
 
 // The AVX2+FMA kernel, or nullptr when this CPU (or this build) has none.
 CorrelateFn Avx2CorrelateKernel() noexcept;
+// The AVX-512 kernel (same results as the AVX2 one), or nullptr.
+CorrelateFn Avx512CorrelateKernel() noexcept;
 
 // The fastest kernel this CPU runs; chosen once per process.
 CorrelateFn BestCorrelateKernel() noexcept;

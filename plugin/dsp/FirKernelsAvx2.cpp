@@ -1,4 +1,4 @@
-// AVX2+FMA correlation kernel. This file alone is compiled with -mavx2 -mfma and
+// AVX2+FMA correlation kernel. This file is compiled with -mavx2 -mfma and
 // is only called after a CPU check. It includes no library header with inline
 // functions, so no AVX2-compiled copy of a shared inline function can end up
 // in the baseline code through the linker.

@@ -12,50 +12,39 @@
 //    The filters are aligned at construction so that their delay is a whole number
 //    of samples at the lower rate, hence getLatencyFrac() is 0.
 //
-// Meaning of the settings: the pass band ends at (1 - band / 100) x the lower
-// Nyquist frequency and the stop band starts exactly at the lower Nyquist
-// frequency, so nothing above it images or aliases by more than the requested
-// attenuation; minimum phase or linear phase.
+// The filters come from a shared ConverterDesign (see there for the stage plan
+// and the delay bookkeeping). The delay is withheld by the stage at the output
+// end (the last up stage, the last down stage), because a sample dropped
+// earlier would still have fed the later stages' filters.
 //
-// Design: for a power-of-two factor, a cascade of 2x stages. The stage next to
-// the lower rate carries the whole steep transition band, but at only twice the
-// lower rate, so it needs half the taps per output of a direct 4x filter. Every
-// further 2x stage only has to pass the lower band and reject its images, which
-// lie far above (from 1.5x the lower rate on, for the second stage of 4x): a
-// filter of a few dozen taps. At quality 2 that is about 800 multiply-adds per
-// host sample for up plus down (2 x 163 + 4 x 18 each way) instead of about 1270. (Half-band stages would
-// halve the steep stage again, but only for linear phase: the minimum-phase
-// transform destroys their zero taps, and the plug-in runs minimum phase.)
-// The cascade is minimum phase when its stages are: the zeros of H(z^2) are
-// square roots of zeros inside the unit circle. Other factors use one stage.
-//
-// Delay bookkeeping: the chain's delay at the higher rate is the sum of the
-// stage delays, each scaled by the ratio of the highest rate to its rate. Linear
-// phase: every stage's length puts its delay on whole lower-rate samples.
-// Minimum phase: only the first (long, steep) stage is aligned, by a fractional
-// delay that makes the sum whole; on a short filter that shift would cost tens
-// of dB of stop band. The delay is withheld by the stage at the output end (the
-// last up stage, the last down stage), because a sample dropped earlier would
-// still have fed the later stages' filters.
-//
-// Everything is sized in the constructor; process() and clear() never allocate,
-// lock or wait.
+// Everything is sized in the constructor, for every design the converter may
+// be switched to; process(), clear() and selectDesign() never allocate, lock
+// or wait.
 #pragma once
 
+#include "plugin/dsp/ConverterDesign.h"
 #include "plugin/dsp/ResamplerStage.h"
 
+#include <memory>
 #include <vector>
 
 namespace quillmere {
-
-enum class EResamplerPhase { kLinear, kMinimum };
 
 class PolyphaseResampler {
  public:
   // The ratio of the two rates must be a whole number (either way round).
   // maxInLen is the largest input length one process() call may pass.
+  // Runs the shared design for these settings.
   PolyphaseResampler(double srcSampleRate, double dstSampleRate, int maxInLen,
                      double transBandPercent, double attenuationDb, EResamplerPhase phase);
+
+  // Runs designs[0]; sized so that selectDesign() can switch to any of them.
+  // All designs must have the same factor and stage count (non-empty list).
+  PolyphaseResampler(std::vector<std::shared_ptr<const ConverterDesign>> designs, bool upsampling, int maxInLen);
+
+  // Switches to designs[index] and clears. Audio thread safe. False (nothing
+  // changed) for an index out of range.
+  bool selectDesign(size_t index) noexcept;
 
   // Consumes `length` input samples (at most maxInLen; any excess is ignored) and
   // points `output` at the samples produced, valid until the next call. Returns
@@ -82,6 +71,10 @@ class PolyphaseResampler {
   const std::vector<ResamplerStage>& getStages() const noexcept { return stages_; }
 
  private:
+  void configureStages() noexcept;
+
+  std::vector<std::shared_ptr<const ConverterDesign>> designs_;
+  size_t selected_ = 0;
   int factor_ = 1;
   bool upsampling_ = true;
   int maxInLen_ = 0;

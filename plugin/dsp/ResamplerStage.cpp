@@ -13,40 +13,38 @@ int RoundUpToGroup(int n) {
 
 }  // namespace
 
-ResamplerStage::ResamplerStage(const std::vector<double>& taps, int factor, bool up, int maxInLen,
-                               int withheld, fir::CorrelateFn kernel)
-    : factor_(std::max(factor, 1)),
+ResamplerStage::ResamplerStage(const ConverterStageDesign& design, bool up, int maxInLen, int withheld,
+                               int capacityTapsPerPhase, fir::CorrelateFn kernel)
+    : factor_(std::max(design.factor, 1)),
       up_(up),
       maxInLen_(std::max(maxInLen, 1)),
       withheld_(std::max(withheld, 0)),
-      kernel_(kernel ? kernel : fir::BestCorrelateKernel()) {
-  const int length = std::max(static_cast<int>(taps.size()), 1);
-  tapsPerPhase_ = (length + factor_ - 1) / factor_;
-  coeffs_.assign(static_cast<size_t>(tapsPerPhase_ * factor_), 0.0);
-  // Up, phase p: taps p, p + F, p + 2F, ... (output p of each input). Down, input
-  // phase q: taps q, q + F, ... (the inputs q samples before each decimation
-  // point and every F before that). Both time-reversed; the same indexing.
-  for (int p = 0; p < factor_; ++p)
-    for (int j = 0; j < tapsPerPhase_; ++j) {
-      const size_t tap = static_cast<size_t>((tapsPerPhase_ - 1 - j) * factor_ + p);
-      coeffs_[static_cast<size_t>(p * tapsPerPhase_ + j)] = tap < taps.size() ? taps[tap] : 0.0;
-    }
-
+      kernel_(kernel ? kernel : fir::BestCorrelateKernel()),
+      capacityTapsPerPhase_(std::max({capacityTapsPerPhase, design.tapsPerPhase, 1})) {
+  const int capacity = capacityTapsPerPhase_;
   if (up_) {
-    historyLength_ = tapsPerPhase_ - 1;
     // The kernel may run up to one group past the input.
-    line_.assign(static_cast<size_t>(historyLength_ + maxInLen_ + fir::kCorrelateGroup), 0.0);
+    line_.assign(static_cast<size_t>(capacity - 1 + maxInLen_ + fir::kCorrelateGroup), 0.0);
     scratchStride_ = RoundUpToGroup(maxInLen_);
     out_.assign(static_cast<size_t>(maxInLen_) * static_cast<size_t>(factor_), 0.0);
   } else {
-    historyLength_ = tapsPerPhase_ * factor_ - 1;
-    line_.assign(static_cast<size_t>(historyLength_ + maxInLen_), 0.0);
+    line_.assign(static_cast<size_t>(capacity * factor_ - 1 + maxInLen_), 0.0);
     const int maxOut = RoundUpToGroup(getMaxOutLen(maxInLen_));
-    scratchStride_ = tapsPerPhase_ - 1 + maxOut;
+    scratchStride_ = capacity - 1 + maxOut;
     out_.assign(static_cast<size_t>(maxOut), 0.0);
   }
   scratch_.assign(static_cast<size_t>(scratchStride_) * static_cast<size_t>(factor_), 0.0);
+  setDesign(design, withheld_);
+}
+
+bool ResamplerStage::setDesign(const ConverterStageDesign& design, int withheld) noexcept {
+  if (design.factor != factor_ || design.tapsPerPhase > capacityTapsPerPhase_ || design.tapsPerPhase < 1) return false;
+  tapsPerPhase_ = design.tapsPerPhase;
+  coeffs_ = up_ ? design.upCoeffs.data() : design.downCoeffs.data();
+  historyLength_ = up_ ? tapsPerPhase_ - 1 : tapsPerPhase_ * factor_ - 1;
+  withheld_ = std::max(withheld, 0);
   clear();
+  return true;
 }
 
 void ResamplerStage::clear() noexcept {
@@ -79,7 +77,7 @@ int ResamplerStage::processUp(int length) noexcept {
   // Input i's window is line_[i .. i + taps per phase - 1], oldest first.
   const double* window = line_.data() + skipped;
   for (int p = 0; p < factor_; ++p)
-    kernel_(coeffs_.data() + p * tapsPerPhase_, tapsPerPhase_, 1, window, 0, scratch_.data() + p * scratchStride_,
+    kernel_(coeffs_ + p * tapsPerPhase_, tapsPerPhase_, 1, window, 0, scratch_.data() + p * scratchStride_,
             count);
   double* out = out_.data();
   if (factor_ == 2) {
@@ -121,7 +119,7 @@ int ResamplerStage::processDown(int length) noexcept {
     for (int n = 0; n < span; ++n) run[n] = source[n * factor_];
     std::fill(run + span, run + padded, 0.0);
   }
-  kernel_(coeffs_.data(), tapsPerPhase_, factor_, scratch_.data(), scratchStride_, out_.data(), count);
+  kernel_(coeffs_, tapsPerPhase_, factor_, scratch_.data(), scratchStride_, out_.data(), count);
   return count;
 }
 

@@ -15,9 +15,12 @@
 // `withheld` inputs; down: its first `withheld` outputs); the converter uses
 // that on its output-end stage to remove the filter delay.
 //
-// Sized at construction; process() and clear() never allocate, lock or wait.
+// The coefficients belong to a shared design that outlives the stage. Sized at
+// construction for designs up to a given number of taps per phase;
+// process(), clear() and setDesign() never allocate, lock or wait.
 #pragma once
 
+#include "plugin/dsp/ConverterDesign.h"
 #include "plugin/dsp/FirKernels.h"
 
 #include <vector>
@@ -26,10 +29,15 @@ namespace quillmere {
 
 class ResamplerStage {
  public:
-  // `taps`: the low-pass at the stage's higher rate, with its gain (factor for
-  // interpolation, 1 for decimation). maxInLen: the longest input of one call.
-  ResamplerStage(const std::vector<double>& taps, int factor, bool up, int maxInLen, int withheld,
+  // maxInLen: the longest input of one call. capacityTapsPerPhase: the longest
+  // phase of any design setDesign() will be given (at least the design's own).
+  ResamplerStage(const ConverterStageDesign& design, bool up, int maxInLen, int withheld, int capacityTapsPerPhase,
                  fir::CorrelateFn kernel);
+
+  // Runs another design of the same factor and at most the capacity's taps per
+  // phase from now on, starting from the cleared state. False (and nothing
+  // changed) when it does not fit.
+  bool setDesign(const ConverterStageDesign& design, int withheld) noexcept;
 
   // Consumes all `length` (<= maxInLen) samples; `output` points at the samples
   // produced, valid until the next call. Returns their count.
@@ -52,10 +60,10 @@ class ResamplerStage {
   int maxInLen_;
   int withheld_;
   fir::CorrelateFn kernel_;
+  int capacityTapsPerPhase_;
   int tapsPerPhase_ = 0;
-  // Phase p (up) or input phase q (down) at [p * tapsPerPhase, (p + 1) * tapsPerPhase),
-  // time-reversed so that the oldest input meets the tap of the largest lag.
-  std::vector<double> coeffs_;
+  // The design's up or down runs (see ConverterStageDesign).
+  const double* coeffs_ = nullptr;
   std::vector<double> line_;
   int historyLength_ = 0;
   // Up: one run of outputs per phase. Down: one run of inputs per phase.

@@ -1,5 +1,5 @@
-// The converter's correlation kernels, baseline and AVX2+FMA (when this CPU has
-// it): the same sums as a plain reference, the promised write bound, and a
+// The converter's correlation kernels, baseline, AVX2+FMA and AVX-512 (when this
+// CPU has them): the same sums as a plain reference, the promised write bound, and a
 // result for each output that does not depend on how many outputs one call
 // computes (which keeps a converted stream independent of the host's blocks).
 #include "plugin/dsp/FirKernels.h"
@@ -33,6 +33,7 @@ struct KernelUnderTest {
 std::vector<KernelUnderTest> Kernels() {
   std::vector<KernelUnderTest> kernels = {{"baseline", &fir::CorrelateBaseline}};
   if (fir::CorrelateFn avx2 = fir::Avx2CorrelateKernel()) kernels.push_back({"avx2", avx2});
+  if (fir::CorrelateFn avx512 = fir::Avx512CorrelateKernel()) kernels.push_back({"avx512", avx512});
   return kernels;
 }
 

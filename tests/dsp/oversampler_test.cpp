@@ -143,3 +143,44 @@ TEST(Oversampler, UnbuiltOversamplerOutputsSilence) {
   EXPECT_EQ(output, std::vector<double>(64, 0.0));
   EXPECT_EQ(oversampler.GetLatency(), 0);
 }
+
+// What a host reset does on the audio thread: Clear() at the built quality, or
+// SelectQuality() to the standby quality the build prepared. Either way the
+// stream starts over exactly as from a fresh build at that quality.
+TEST(Oversampler, ClearAndSelectQualityRestartLikeAFreshBuild) {
+  const std::vector<double> junk = dsptest::Sine(3000, 5000.0 / kHostRate, 0.7);
+  const std::vector<double> signal = dsptest::Sine(4000, 1234.0 / kHostRate, 0.5);
+  for (const int quality : {2, 3, 2}) {
+    SCOPED_TRACE("to quality " + std::to_string(quality));
+    Oversampler used(kFactor, 2, kMaxBlock, kHostRate);
+    used.SetStandbyQuality(3);
+    used.BuildResamplers();
+    RoundTrip(used, junk, {300});
+    if (quality == 2) {
+      used.Clear();
+    } else {
+      ASSERT_TRUE(used.SelectQuality(3));
+    }
+    Built fresh(quality);
+    EXPECT_EQ(used.GetLatency(), fresh.oversampler.GetLatency());
+    EXPECT_EQ(RoundTrip(used, signal, {512}), RoundTrip(fresh.oversampler, signal, {512}));
+    // A quality the build did not prepare is refused and changes nothing.
+    EXPECT_FALSE(used.SelectQuality(4));
+    EXPECT_EQ(used.GetQuality(), quality);
+  }
+}
+
+// The sidechain's oversampler is built up-only: it upsamples exactly as a full
+// one and holds no down path.
+TEST(Oversampler, UpOnlyBuildUpsamplesAlike) {
+  const std::vector<double> input = dsptest::Sine(kMaxBlock, 2500.0 / kHostRate, 0.5);
+  Built full(2);
+  Oversampler upOnly(kFactor, 2, kMaxBlock, kHostRate);
+  upOnly.SetUpOnly(true);
+  upOnly.BuildResamplers();
+  EXPECT_EQ(upOnly.GetDownConverter(0), nullptr);
+  std::vector<double> expected(kFactor * kMaxBlock), actual(kFactor * kMaxBlock);
+  ASSERT_EQ(upOnly.Upsample(1, input.data(), kMaxBlock, actual.data()),
+            full.oversampler.Upsample(1, input.data(), kMaxBlock, expected.data()));
+  EXPECT_EQ(actual, expected);
+}

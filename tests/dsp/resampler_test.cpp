@@ -11,6 +11,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using quillmere::GetOversamplerQuality;
@@ -200,4 +201,20 @@ TEST(PolyphaseResampler, ClearRestartsLikeANewConverter) {
     used.clear();
     EXPECT_EQ(Convert(used, signal, {512}), Convert(fresh, signal, {512}));
   }
+}
+
+// Instances on several threads asking for the same setting at once share one
+// design; another setting gets its own.
+TEST(ConverterDesign, OneSharedDesignPerSetting) {
+  const auto q = GetOversamplerQuality(1);
+  std::vector<std::shared_ptr<const quillmere::ConverterDesign>> designs(4);
+  std::vector<std::thread> threads;
+  for (auto& design : designs)
+    threads.emplace_back(
+        [&design, q] { design = quillmere::SharedConverterDesign(kFactor, q.transBandPercent, q.attenuationDb, q.phase); });
+  for (auto& thread : threads) thread.join();
+  for (const auto& design : designs) EXPECT_EQ(design, designs.front());
+  const auto other = GetOversamplerQuality(0);
+  EXPECT_NE(quillmere::SharedConverterDesign(kFactor, other.transBandPercent, other.attenuationDb, other.phase),
+            designs.front());
 }

@@ -163,12 +163,22 @@ class ReferenceCompressor {
     UpdateCoefficients();
   }
 
+  // A request waits while the new mode fades in; one that turns back during
+  // the fade-out fades the old mode back in from the same gain.
   void StartHiResSwitchIfRequested() {
     const int request = mHiResRequest;
-    if (request < 0) return;
+    if (request < 0 || (mSwitching && !mFadingOut)) return;
     mHiResRequest = -1;
     const bool on = request == 1;
-    if (on == mHiResActive || mSwitching) return;
+    if (mSwitching) {
+      if (on == mHiResActive) {
+        mFadingOut = false;
+        mHiResRequested = on;
+        mRampPosition = std::max(0, mRampLength - mRampPosition);
+      }
+      return;
+    }
+    if (on == mHiResActive) return;
     mHiResRequested = on;
     mRampPosition = 0;
     mRampLength = int(0.015 * mRate);

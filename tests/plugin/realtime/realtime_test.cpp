@@ -1,7 +1,9 @@
 // The audio thread never allocates and never locks in a steady state, in the
-// direct path, in HiRes and across a HiRes switch.
+// direct path, in HiRes, across a HiRes switch and in a host reset.
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "tests/plugin/VantorFixture.h"
 #include "tests/plugin/realtime/AllocationProbe.h"
@@ -12,8 +14,10 @@ namespace {
 class Realtime : public VantorTest {
  protected:
   // Runs warm-up blocks, then counts during `blocks` more, with a parameter
-  // event in every block (the editor queue and the controls are exercised too).
-  void Measure(int blocks, clapHost::InputEvents* firstEvents = nullptr) {
+  // event in every block (the editor queue and the controls are exercised too)
+  // and, with resetEvery > 0, a host reset before every resetEvery-th block.
+  void Measure(int blocks, clapHost::InputEvents* firstEvents = nullptr, int resetEvery = 0) {
+    resetEvery_ = resetEvery;
     clapHost::AudioBuffers buffers({2, 2}, {2}, 256, clapHost::SampleSize::Float32);
     clapHost::InputEvents events;
     clapHost::OutputEvents out;
@@ -41,9 +45,12 @@ class Realtime : public VantorTest {
       for (size_t i = 0; i < extra->size(); ++i) events.push(*extra->at(i));
     out.clear();
     if (count) AllocationProbe::Resume();
+    if (count && resetEvery_ > 0 && b % resetEvery_ == 0) plugin->reset();
     plugin->process(buffers, &events, &out);
     AllocationProbe::Stop();
   }
+
+  int resetEvery_ = 0;
 };
 
 TEST_F(Realtime, ProcessNeitherAllocatesNorLocks) {
@@ -81,6 +88,51 @@ TEST_F(Realtime, ProcessNeitherAllocatesNorLocks) {
     Measure(200, &toggle);  // includes the run-time switch into this mode
     EXPECT_EQ(AllocationProbe::Allocations(), 0);
     EXPECT_EQ(AllocationProbe::Locks(), 0);
+  }
+}
+
+// A reset comes on the audio thread, possibly right after the host changed the
+// render mode, which moves the converters between their real-time and offline
+// filters: it clears and switches but neither allocates nor locks, and a
+// latency it changes still reaches the host (as a restart request).
+TEST_F(Realtime, ResetNeitherAllocatesNorLocks) {
+  CreateInstance();
+  const auto* configs = plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+  ASSERT_TRUE(configs->select(plugin->clap(), 5));
+  const auto* render = plugin->extension<clap_plugin_render>(CLAP_EXT_RENDER);
+  SetParam(kSidechain, 1);
+  Activate(48000.0, 256);
+
+  struct Case {
+    const char* name;
+    double hiRes;
+    clap_plugin_render_mode mode;
+    bool latencyChanges;
+  } cases[] = {
+      {"direct", 0, CLAP_RENDER_REALTIME, false},
+      {"HiRes", 1, CLAP_RENDER_REALTIME, true},  // the toggle changes it, not the reset
+      {"offline", 1, CLAP_RENDER_OFFLINE, true},
+      {"back in real time", 1, CLAP_RENDER_REALTIME, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(render->set(plugin->clap(), c.mode));
+    clapHost::InputEvents toggle;
+    toggle.paramValue(0, kHiRes, c.hiRes);
+    const size_t restartsBefore = host.calls().count("request_restart");
+    Measure(100, &toggle, 10);
+    EXPECT_EQ(AllocationProbe::Allocations(), 0);
+    EXPECT_EQ(AllocationProbe::Locks(), 0);
+    if (!c.latencyChanges) continue;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (host.calls().count("request_restart") == restartsBefore && std::chrono::steady_clock::now() < until) {
+      plugin->pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(host.calls().count("request_restart"), restartsBefore);
+    // The restart the host would now make.
+    plugin->deactivate();
+    Activate(48000.0, 256);
   }
 }
 
