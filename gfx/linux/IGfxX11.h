@@ -1,8 +1,9 @@
 // The editor window on X11: a child of the host's window with its own display
-// connection and GLX context, a display timer that pumps events and draws dirty
-// frames, and the platform services controls use (cursors, clipboard, file
-// drops, opening URLs). The cairo surface is presented through an OpenGL texture
-// of which only the changed rectangles are uploaded.
+// connection, a display timer that pumps events and draws dirty frames, and the
+// platform services controls use (cursors, clipboard, file drops, opening URLs).
+// The cairo surface is drawn on the CPU, so it goes to the window as an X image,
+// only the rectangles a frame changed: an OpenGL context would add nothing but a
+// copy, and with a software GL driver tens of megabytes that stay loaded.
 #pragma once
 
 #include <memory>
@@ -22,7 +23,7 @@ class IGfxX11 : public IGfxBackend {
   ~IGfxX11() override;
 
   // Main thread. Returns the X window (as a pointer-sized handle) or null when no
-  // display, GLX visual, window or GL context could be had. `parent` is an X
+  // display, true-colour visual or window could be had. `parent` is an X
   // window id; null makes a top-level window.
   void* OpenWindow(void* parent) override;
   // Main thread. Stops the display timer before taking the window lock.
@@ -40,14 +41,11 @@ class IGfxX11 : public IGfxBackend {
   bool OpenURL(const char* url) override;
   bool RevealPathInExplorerOrFinder(const char* path, bool select = false);
   const char* GetPlatformAPIStr() override { return "X11"; }
-  void ActivateGLContext() override;
-  void DeactivateGLContext() override;
   float GetPlatformWindowScale() const override { return GetScreenScale(); }
   void PlatformResize(bool parentHasResized) override;
   void ReleaseMouseCapture() override;
+  // Under the window's lock: the display timer may be drawing into the surface.
   void DrawResize() override;
-  void EndFrame() override;
-  void OnViewDestroyed() override;
 
   // The window lock: the display timer holds it while it handles events and
   // draws. Other threads that touch controls (value pushes) may take it too.
@@ -70,9 +68,7 @@ class IGfxX11 : public IGfxBackend {
   void FinishXdnd(bool success);
   void RegisterXdndProxyWindows();
   void RestoreParentXdndProperties();
-  void UploadFrameToBackBuffer();
-  void DrawTextureToBackBuffer();
-  // Puts the drawn frame on screen: only its regions where GL allows that.
+  // Puts the regions the frame drew on screen.
   void Present();
   float PointScale() const;
 
