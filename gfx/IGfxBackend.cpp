@@ -106,7 +106,6 @@ IGfxBackend::Bitmap::~Bitmap() {
 
 IGfxBackend::IGfxBackend(IGfxContextDelegate& delegate, int width, int height, int fps, float scale)
     : IGfxContext(delegate, width, height, fps, scale) {
-  FontCache::Instance().RetainBackend();
   mMeasureSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   mMeasureCr = cairo_create(mMeasureSurface);
 }
@@ -115,7 +114,6 @@ IGfxBackend::~IGfxBackend() {
   ReleaseSurface();
   cairo_destroy(mMeasureCr);
   cairo_surface_destroy(mMeasureSurface);
-  FontCache::Instance().ReleaseBackend();
 }
 
 void IGfxBackend::ReleaseSurface() {
