@@ -169,7 +169,7 @@ void BM_EditorMemory(benchmark::State& state) {
     return;
   }
 
-  double closed = 0, open = 0, reopened = 0, after = 0, openMs = 0, openCpuMs = 0;
+  double closed = 0, open = 0, reopened = 0, after = 0, openMs = 0, openCpuMs = 0, openRunningCpuPct = 0;
   for (auto _ : state) {
     AudioThread audio(*plugin);
     std::this_thread::sleep_for(300ms);
@@ -189,7 +189,9 @@ void BM_EditorMemory(benchmark::State& state) {
       state.SkipWithError("the editor did not open and draw");
       break;
     }
+    const double runningCpu = ProcessCpuMs();
     std::this_thread::sleep_for(700ms);  // meters moving, frames drawn
+    openRunningCpuPct = (ProcessCpuMs() - runningCpu) / 700.0 * 100.0;
     open = ResidentMB();
     CloseEditor(gui, plugin->clap());
 
@@ -207,6 +209,8 @@ void BM_EditorMemory(benchmark::State& state) {
   state.counters["closed_again_over_closed_MB"] = after - closed;
   state.counters["open_to_first_frame_ms"] = openMs;
   state.counters["open_to_first_frame_cpu_ms"] = openCpuMs;
+  // Audio, meters and drawing together, in % of one core.
+  state.counters["open_running_cpu_pct"] = openRunningCpuPct;
 
   plugin.reset();
   module.reset();

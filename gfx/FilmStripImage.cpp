@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "gfx/PngDecoder.h"
+
 namespace trellis::gfx {
 
 std::unique_ptr<FilmStripImage> FilmStripImage::Load(const std::string& stripPath) {
@@ -18,7 +20,7 @@ std::unique_ptr<FilmStripImage> FilmStripImage::Load(const std::string& stripPat
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   std::optional<FilmStripLayout> layout = FilmStripLayout::Parse(text);
   if (!layout) return nullptr;
-  cairo_surface_t* pieces = cairo_image_surface_create_from_png(FilmStripPiecesPath(stripPath).c_str());
+  cairo_surface_t* pieces = DecodePngFile(FilmStripPiecesPath(stripPath).c_str());
   if (cairo_surface_status(pieces) != CAIRO_STATUS_SUCCESS ||
       cairo_image_surface_get_format(pieces) != CAIRO_FORMAT_ARGB32 ||
       cairo_image_surface_get_width(pieces) != layout->piecesWidth ||

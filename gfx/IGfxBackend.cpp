@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gfx/FontCache.h"
+#include "gfx/PngDecoder.h"
 
 namespace trellis::gfx {
 
@@ -326,7 +327,7 @@ APIBitmap* IGfxBackend::LoadAPIBitmap(const char* path, int scale) {
   // A film strip's pieces are a fraction of its frames, in memory and to decode.
   if (APIBitmap* strip = LoadFilmStrip(path, scale)) return strip;
   // cairo decodes PNG only; a JPEG (or a corrupt file) yields no bitmap.
-  return WrapDecoded(cairo_image_surface_create_from_png(path), scale);
+  return WrapDecoded(DecodePngFile(path), scale);
 }
 
 APIBitmap* IGfxBackend::LoadAPIBitmap(const char*, const void* data, int size, int scale) {
