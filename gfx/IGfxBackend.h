@@ -45,7 +45,7 @@ class IGfxBackend : public IGfxContext {
 
   void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY,
                   const IBlend* blend) override;
-  const char* GetDrawingAPIStr() override { return "Cairo"; }
+  const char* GetDrawingAPIStr() override { return "Cairo/OpenGL"; }
   bool BitmapExtSupported(const char* ext) override;
   void PathClear() override;
   void PathClose() override;

@@ -1,7 +1,10 @@
-// X11 editor window: opening and closing, the display timer, event
-// translation, pointer services, clipboard, XDND drops and presentation.
+// X11/GLX editor window: opening and closing, the display timer, event
+// translation, pointer services, clipboard, XDND drops and presentation (GL,
+// or X images where GLX is unusable).
 #include "gfx/linux/IGfxX11.h"
 
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +18,13 @@
 #include "gfx/IGfxContextDelegate.h"
 #include "gfx/linux/LinuxInput.h"
 #include "gfx/linux/XdgOpen.h"
+
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+#ifndef GL_UNPACK_ROW_LENGTH
+#define GL_UNPACK_ROW_LENGTH 0x0CF2
+#endif
 
 namespace trellis::gfx {
 
@@ -91,10 +101,21 @@ bool ReadTextProperty(Display* display, Window window, Atom property, std::strin
 
 std::once_flag gXInitOnce;
 
+// Whether the space-separated `list` names `name` exactly.
+bool HasExtension(const char* list, const char* name) {
+  const size_t length = std::strlen(name);
+  for (const char* at = list; (at = std::strstr(at, name)) != nullptr; at += length) {
+    const bool startsWord = at == list || at[-1] == ' ';
+    const bool endsWord = at[length] == ' ' || at[length] == '\0';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
 // A true-colour visual whose pixels are laid out as cairo's ARGB32 pixels
 // (0x00RRGGBB in 32 bits), so that the drawn surface goes to the server as it is.
-bool FindSurfaceVisual(Display* display, int screen, XVisualInfo& info) {
-  return XMatchVisualInfo(display, screen, 24, TrueColor, &info) && info.red_mask == 0xff0000 &&
+bool IsSurfaceVisual(const XVisualInfo& info) {
+  return info.depth == 24 && info.c_class == TrueColor && info.red_mask == 0xff0000 &&
          info.green_mask == 0x00ff00 && info.blue_mask == 0x0000ff;
 }
 
@@ -106,8 +127,10 @@ struct IGfxX11::State {
   Window window = 0;
   Window parent = 0;
   Colormap colormap = 0;
-  Visual* visual = nullptr;
-  GC gc = nullptr;
+  GLXContext glContext = nullptr;
+  // Presentation without GL: X images drawn with this context.
+  Visual* imageVisual = nullptr;
+  GC imageGC = nullptr;
   bool viewInitialized = false;
   bool topLevel = false;
   Atom wmDeleteWindow = None;
@@ -138,6 +161,13 @@ struct IGfxX11::State {
   float lastClickX = 0.f, lastClickY = 0.f;
   unsigned lastClickButton = 0;
   float lastDragX = 0.f, lastDragY = 0.f;
+
+  GLuint texture = 0;
+  int textureW = 0, textureH = 0;
+  // GLX_MESA_copy_sub_buffer: puts only the rectangles a frame changed on
+  // screen, so a meter moving costs its own pixels, not the whole window's.
+  using CopySubBufferFn = void (*)(Display*, GLXDrawable, int, int, int, int);
+  CopySubBufferFn copySubBuffer = nullptr;
 
   void ForgetDrag() {
     dragSource = dragTarget = 0;
@@ -189,14 +219,31 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
   const int screen = DefaultScreen(display);
   const Window root = RootWindow(display, screen);
 
-  XVisualInfo visualInfo{};
-  if (!FindSurfaceVisual(display, screen, visualInfo)) return fail();
-  const XVisualInfo* visual = &visualInfo;
-  st.visual = visual->visual;
+  // The editor draws in 2D only: no depth buffer, which would cost a
+  // window's worth of memory for nothing.
+  int visualAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
+  XVisualInfo* glVisual = mForceImagePresentation ? nullptr : glXChooseVisual(display, screen, visualAttributes);
+  if (glVisual) {
+    st.glContext = glXCreateContext(display, glVisual, nullptr, True);
+    if (!st.glContext) {
+      XFree(glVisual);
+      glVisual = nullptr;
+    }
+  }
+  // Without a usable GLX (no visual, no context), frames go as X images.
+  XVisualInfo imageVisual{};
+  if (!glVisual && !XMatchVisualInfo(display, screen, 24, TrueColor, &imageVisual)) return fail();
+  if (!glVisual && !IsSurfaceVisual(imageVisual)) return fail();
+  XVisualInfo* visual = glVisual ? glVisual : &imageVisual;
+  const auto freeVisual = [&] {
+    if (glVisual) XFree(glVisual);
+    glVisual = nullptr;
+  };
 
   st.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
   XSetWindowAttributes attributes{};
   attributes.colormap = st.colormap;
+  attributes.border_pixel = 0;  // required when the parent's visual differs
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                           PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
   st.parent = Window(reinterpret_cast<uintptr_t>(parentHandle));
@@ -209,11 +256,14 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
     IgnoreXErrors guard(display);  // a bad parent id must fail, not exit
     st.window = XCreateWindow(display, st.topLevel ? root : st.parent, 0, 0, unsigned(widthPx),
                               unsigned(heightPx), 0, visual->depth, InputOutput, visual->visual,
-                              CWColormap | CWEventMask, &attributes);
+                              CWColormap | CWBorderPixel | CWEventMask, &attributes);
     XWindowAttributes check{};
     if (st.window && !XGetWindowAttributes(display, st.window, &check)) st.window = 0;
   }
-  if (!st.window) return fail();
+  if (!st.window) {
+    freeVisual();
+    return fail();
+  }
   if (st.topLevel) {
     st.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, st.window, &st.wmDeleteWindow, 1);
@@ -247,18 +297,47 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
                                 XNClientWindow, st.window, XNFocusWindow, st.window, nullptr);
   }
 
-  st.gc = XCreateGC(display, st.window, 0, nullptr);
-  if (!st.gc) return fail();
+  const bool imageFallbackPossible = IsSurfaceVisual(*visual);
+  Visual* windowVisual = visual->visual;
+  freeVisual();
+  st.copySubBuffer = nullptr;
+  if (st.glContext) {
+    if (const char* extensions = glXQueryExtensionsString(display, screen);
+        extensions && HasExtension(extensions, "GLX_MESA_copy_sub_buffer")) {
+      st.copySubBuffer = reinterpret_cast<State::CopySubBufferFn>(
+          glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    }
+  }
 
   XMapWindow(display, st.window);
   XStoreName(display, st.window, kWindowTitle);
+
+  ActivateGLContext();
+  if (st.glContext && !glGetString(GL_VERSION)) {
+    // A context without usable OpenGL functions: X images, where the
+    // window's visual allows them.
+    DeactivateGLContext();
+    glXDestroyContext(display, st.glContext);
+    st.glContext = nullptr;
+    st.copySubBuffer = nullptr;
+    if (!imageFallbackPossible) return fail();
+  }
+  if (!st.glContext) {
+    st.imageVisual = windowVisual;
+    st.imageGC = XCreateGC(display, st.window, 0, nullptr);
+    if (!st.imageGC) return fail();
+  }
 
   OnViewInitialized(nullptr);
   st.viewInitialized = true;
   GetDelegate()->LayoutUI(this);
   GetDelegate()->OnUIOpen();
   SetAllControlsDirty();
-  XFlush(display);
+  // A round trip: the window is mapped on the server before the host hears of
+  // it, so that the host's own requests on the window (from its connection)
+  // never come first.
+  XSync(display, False);
+  DeactivateGLContext();
 
   StartDisplayTimer();
   return reinterpret_cast<void*>(st.window);
@@ -275,6 +354,7 @@ void IGfxX11::CloseWindow() {
   if (!st.display) return;
   Display* display = st.display;
 
+  if (st.glContext && st.window) glXMakeCurrent(display, st.window, st.glContext);
   if (st.viewInitialized) OnViewDestroyed();
   st.viewInitialized = false;
   RestoreParentXdndProperties();
@@ -288,9 +368,14 @@ void IGfxX11::CloseWindow() {
   if (st.blankCursor) XFreeCursor(display, st.blankCursor);
   st.currentCursor = st.blankCursor = 0;
 
-  if (st.gc) XFreeGC(display, st.gc);
-  st.gc = nullptr;
-  st.visual = nullptr;
+  if (st.glContext) {
+    glXMakeCurrent(display, None, nullptr);
+    glXDestroyContext(display, st.glContext);
+    st.glContext = nullptr;
+  }
+  if (st.imageGC) XFreeGC(display, st.imageGC);
+  st.imageGC = nullptr;
+  st.imageVisual = nullptr;
   if (st.window) {
     XDeleteProperty(display, st.window, st.atoms.vantorXdndSelection);
     XDestroyWindow(display, st.window);
@@ -304,29 +389,141 @@ void IGfxX11::CloseWindow() {
   st.topLevel = false;
 }
 
-// ---------------------------------------------------------------- presentation
+void IGfxX11::OnViewDestroyed() {
+  // Called with the GL context current, when there is one.
+  if (mState->texture && mState->glContext) glDeleteTextures(1, &mState->texture);
+  mState->texture = 0;
+  mState->textureW = mState->textureH = 0;
+  IGfxBackend::OnViewDestroyed();
+}
+
+// ---------------------------------------------------------------- GL
+
+void IGfxX11::ActivateGLContext() {
+  auto lock = LockWindow();
+  if (mState->display && mState->window && mState->glContext) {
+    glXMakeCurrent(mState->display, mState->window, mState->glContext);
+  }
+}
+
+void IGfxX11::DeactivateGLContext() {
+  auto lock = LockWindow();
+  if (mState->display && mState->glContext) glXMakeCurrent(mState->display, None, nullptr);
+}
 
 void IGfxX11::DrawResize() {
   auto lock = LockWindow();
+  State& st = *mState;
   IGfxBackend::DrawResize();
+  if (!st.display || !st.window || !st.glContext) return;
+
+  const bool wasCurrent = glXGetCurrentContext() == st.glContext;
+  if (!wasCurrent) ActivateGLContext();
+  // Copying part of the back buffer needs a back buffer of the window's new
+  // size, which the driver only takes up after a swap: swap once more with
+  // the picture as it was, then the first frame at the new size is whole.
+  if (st.copySubBuffer && st.texture && st.textureW > 0 && st.textureH > 0) {
+    DrawTextureToBackBuffer();
+    glXSwapBuffers(st.display, st.window);
+  }
+  if (!st.texture) glGenTextures(1, &st.texture);
+  glBindTexture(GL_TEXTURE_2D, st.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  st.textureW = SurfaceWidth();
+  st.textureH = SurfaceHeight();
+  if (st.textureW > 0 && st.textureH > 0) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, st.textureW, st.textureH, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+  }
+  if (!wasCurrent) DeactivateGLContext();
+}
+
+void IGfxX11::EndFrame() {
+  IGfxBackend::EndFrame();
+  if (mState->glContext) UploadFrameToBackBuffer();
+}
+
+void IGfxX11::UploadFrameToBackBuffer() {
+  State& st = *mState;
+  cairo_surface_t* surface = GetSurface();
+  if (!st.texture || !surface || st.textureW != SurfaceWidth() || st.textureH != SurfaceHeight()) {
+    return;
+  }
+  // Only what this frame drew goes to the texture, which keeps the whole picture.
+  const unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  glBindTexture(GL_TEXTURE_2D, st.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / 4);
+  for (const IRECT& r : FrameRegionsPx()) {
+    const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
+    if (w <= 0 || h <= 0) continue;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
+                    pixels + size_t(y) * size_t(stride) + size_t(x) * 4);
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // The back buffer is undefined after a swap: draw the whole texture each frame.
+  DrawTextureToBackBuffer();
+}
+
+void IGfxX11::DrawTextureToBackBuffer() {
+  State& st = *mState;
+  glViewport(0, 0, st.textureW, st.textureH);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_QUADS);
+  // Texture row 0 is the top of the editor.
+  glTexCoord2f(0.f, 0.f);
+  glVertex2f(-1.f, 1.f);
+  glTexCoord2f(1.f, 0.f);
+  glVertex2f(1.f, 1.f);
+  glTexCoord2f(1.f, 1.f);
+  glVertex2f(1.f, -1.f);
+  glTexCoord2f(0.f, 1.f);
+  glVertex2f(-1.f, -1.f);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
 }
 
 void IGfxX11::Present() {
   State& st = *mState;
+  if (!st.glContext) {
+    PresentImages();
+    return;
+  }
+  if (!st.copySubBuffer) {
+    glXSwapBuffers(st.display, st.window);
+    return;
+  }
+  // The back buffer is never swapped away, so the frame's regions are all
+  // that need copying; GL rows count from the bottom.
+  for (const IRECT& r : FrameRegionsPx()) {
+    const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
+    if (w > 0 && h > 0) st.copySubBuffer(st.display, st.window, x, st.textureH - y - h, w, h);
+  }
+}
+
+void IGfxX11::PresentImages() {
+  State& st = *mState;
   cairo_surface_t* surface = GetSurface();
-  if (!st.display || !st.window || !st.gc || !surface) return;
-  cairo_surface_flush(surface);
+  if (!st.display || !st.window || !st.imageGC || !surface) return;
   // An image over the surface's own pixels: only the frame's regions travel.
-  XImage* image = XCreateImage(st.display, st.visual, 24, ZPixmap, 0,
+  XImage* image = XCreateImage(st.display, st.imageVisual, 24, ZPixmap, 0,
                                reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),
                                unsigned(SurfaceWidth()), unsigned(SurfaceHeight()), 32,
                                cairo_image_surface_get_stride(surface));
   if (!image) return;
-  // cairo's pixels are 32-bit words in this machine's byte order.
-  image->byte_order = LSBFirst;
+  image->byte_order = LSBFirst;  // cairo's pixels are 32-bit words in this machine's order
   for (const IRECT& r : FrameRegionsPx()) {
     const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
-    if (w > 0 && h > 0) XPutImage(st.display, st.window, st.gc, image, x, y, x, y, unsigned(w), unsigned(h));
+    if (w > 0 && h > 0) XPutImage(st.display, st.window, st.imageGC, image, x, y, x, y, unsigned(w), unsigned(h));
   }
   image->data = nullptr;  // the surface owns the pixels
   XDestroyImage(image);
@@ -350,8 +547,10 @@ void IGfxX11::OnDisplayTimer() {
   if (!PlatformProcessEvents() || !st.display || !st.window) return;
   IRECTList rects;
   if (IsDirty(rects)) {
+    ActivateGLContext();
     Draw(rects);
     Present();
+    DeactivateGLContext();
   }
 }
 

@@ -1,9 +1,9 @@
 // The editor window on X11: a child of the host's window with its own display
-// connection, a display timer that pumps events and draws dirty frames, and the
-// platform services controls use (cursors, clipboard, file drops, opening URLs).
-// The cairo surface is drawn on the CPU, so it goes to the window as an X image,
-// only the rectangles a frame changed: an OpenGL context would add nothing but a
-// copy, and with a software GL driver tens of megabytes that stay loaded.
+// connection and GLX context, a display timer that pumps events and draws dirty
+// frames, and the platform services controls use (cursors, clipboard, file
+// drops, opening URLs). The cairo surface is presented through an OpenGL texture
+// of which only the changed rectangles are uploaded; where the server or its
+// driver offers no usable GLX, the changed rectangles go as X images.
 #pragma once
 
 #include <memory>
@@ -23,9 +23,12 @@ class IGfxX11 : public IGfxBackend {
   ~IGfxX11() override;
 
   // Main thread. Returns the X window (as a pointer-sized handle) or null when no
-  // display, true-colour visual or window could be had. `parent` is an X
+  // display, GLX visual, window or GL context could be had. `parent` is an X
   // window id; null makes a top-level window.
   void* OpenWindow(void* parent) override;
+  // Presents with X images even where GLX works; before OpenWindow. For tests
+  // of the fallback.
+  void ForceImagePresentation() { mForceImagePresentation = true; }
   // Main thread. Stops the display timer before taking the window lock.
   void CloseWindow() override;
   void* GetWindow() override;
@@ -41,11 +44,14 @@ class IGfxX11 : public IGfxBackend {
   bool OpenURL(const char* url) override;
   bool RevealPathInExplorerOrFinder(const char* path, bool select = false);
   const char* GetPlatformAPIStr() override { return "X11"; }
+  void ActivateGLContext() override;
+  void DeactivateGLContext() override;
   float GetPlatformWindowScale() const override { return GetScreenScale(); }
   void PlatformResize(bool parentHasResized) override;
   void ReleaseMouseCapture() override;
-  // Under the window's lock: the display timer may be drawing into the surface.
   void DrawResize() override;
+  void EndFrame() override;
+  void OnViewDestroyed() override;
 
   // The window lock: the display timer holds it while it handles events and
   // draws. Other threads that touch controls (value pushes) may take it too.
@@ -68,12 +74,16 @@ class IGfxX11 : public IGfxBackend {
   void FinishXdnd(bool success);
   void RegisterXdndProxyWindows();
   void RestoreParentXdndProperties();
-  // Puts the regions the frame drew on screen.
+  void UploadFrameToBackBuffer();
+  void DrawTextureToBackBuffer();
+  // Puts the drawn frame on screen: only its regions where GL allows that.
   void Present();
+  void PresentImages();
   float PointScale() const;
 
   std::unique_ptr<Timer> mTimer;
   std::unique_ptr<State> mState;
+  bool mForceImagePresentation = false;
 };
 
 }  // namespace trellis::gfx

@@ -51,9 +51,10 @@ using vantorTest::AllocationProbe;
 
 constexpr auto kHangLimit = 2s;
 // Resident memory with the editor closed may wander by this much over the
-// second half; a leak of an editor's worth, or of a few kilobytes per block or
-// per re-activation, exceeds it.
-constexpr double kRssGrowthLimitMB = 4.0;
+// second half (the software GL driver keeps a little of each context it made:
+// about 3 MB over 30 s of this session); a leak of an editor's worth (its
+// bitmaps), or of a few kilobytes per block or per re-activation, exceeds it.
+constexpr double kRssGrowthLimitMB = 8.0;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
