@@ -16,9 +16,12 @@ void BitmapCache::RetainContext() {
   ++mContexts;
 }
 
-void BitmapCache::ReleaseContext() {
+bool BitmapCache::ReleaseContext() {
   std::lock_guard lock(mMutex);
-  if (--mContexts == 0) mEntries.clear();
+  if (--mContexts > 0) return false;
+  mEntries.clear();
+  mEntries.shrink_to_fit();
+  return true;
 }
 
 size_t BitmapCache::KeyHash(const std::string& name, float scale) {

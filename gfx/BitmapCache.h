@@ -16,8 +16,9 @@ class BitmapCache {
   static BitmapCache& Instance();
 
   // One per graphics context: construction retains, destruction releases.
+  // Releasing the last one empties the cache and returns true.
   void RetainContext();
-  void ReleaseContext();
+  bool ReleaseContext();
 
   // Callers hold Mutex() around the *Locked operations.
   std::recursive_mutex& Mutex() { return mMutex; }

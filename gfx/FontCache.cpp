@@ -49,21 +49,6 @@ std::string FontCache::Key(const char* fontID) {
   return key;
 }
 
-void FontCache::RetainBackend() {
-  std::lock_guard lock(mMutex);
-  ++mBackends;
-}
-
-void FontCache::ReleaseBackend() {
-  std::lock_guard lock(mMutex);
-  if (--mBackends == 0) ClearLocked();
-}
-
-void FontCache::ClearLocked() {
-  for (Entry& entry : mEntries) cairo_font_face_destroy(entry.face);
-  mEntries.clear();
-}
-
 const FontCache::Entry* FontCache::FindLocked(const char* fontID) const {
   const std::string key = Key(fontID);
   for (const Entry& entry : mEntries) {

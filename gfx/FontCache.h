@@ -1,5 +1,9 @@
 // The process-wide cache of typefaces made from font data, keyed by font
-// identifier, shared by every drawing backend. The last backend empties it.
+// identifier, shared by every drawing backend and kept for the life of the
+// module: cairo keeps every font face it has drawn with in its own cache of
+// scaled fonts (up to 256 of them), so a face made anew for each opening of the
+// editor would cost the font's bytes and FreeType face again at every opening,
+// for good. One face per font, made once, costs them once.
 #pragma once
 
 #include <cairo-ft.h>
@@ -24,9 +28,6 @@ class FontCache {
 
   static FontCache& Instance();
 
-  void RetainBackend();
-  void ReleaseBackend();
-
   std::mutex& Mutex() { return mMutex; }
   const Entry* FindLocked(const char* fontID) const;
   // Takes the data and makes a face from it; false when FreeType refuses it.
@@ -34,11 +35,9 @@ class FontCache {
 
  private:
   static std::string Key(const char* fontID);
-  void ClearLocked();
 
   std::mutex mMutex;
   std::vector<Entry> mEntries;
-  int mBackends = 0;
 };
 
 }  // namespace trellis::gfx

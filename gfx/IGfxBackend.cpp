@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 
 #include "gfx/FontCache.h"
+#include "gfx/PngDecoder.h"
 
 namespace trellis::gfx {
 
@@ -54,6 +56,32 @@ cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Width and height from a PNG file's header, without decoding it.
+bool PngSize(const char* path, int& width, int& height) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[24];
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
+  const auto word = [&](int at) {
+    return int(uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+               uint32_t(header[at + 3]));
+  };
+  width = word(16);
+  height = word(20);
+  return true;
+}
+
+// A strip's pieces, when they were written for exactly this strip.
+APIBitmap* LoadFilmStrip(const char* path, int scale) {
+  std::unique_ptr<FilmStripImage> strip = FilmStripImage::Load(path);
+  int width = 0, height = 0;
+  if (!strip || !PngSize(path, width, height) || width != strip->Width() || height != strip->Height()) {
+    return nullptr;
+  }
+  return new IGfxBackend::Bitmap(std::move(strip), float(scale));
+}
+
 APIBitmap* WrapDecoded(cairo_surface_t* surface, int scale) {
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
       cairo_image_surface_get_width(surface) <= 0 || cairo_image_surface_get_height(surface) <= 0) {
@@ -70,11 +98,15 @@ IGfxBackend::Bitmap::Bitmap(cairo_surface_t* surface, float pixelScale, float dr
                 pixelScale, drawScale),
       mSurface(surface) {}
 
-IGfxBackend::Bitmap::~Bitmap() { cairo_surface_destroy(mSurface); }
+IGfxBackend::Bitmap::Bitmap(std::unique_ptr<FilmStripImage> strip, float pixelScale)
+    : APIBitmap(strip->Width(), strip->Height(), pixelScale, 1.f), mStrip(std::move(strip)) {}
+
+IGfxBackend::Bitmap::~Bitmap() {
+  if (mSurface) cairo_surface_destroy(mSurface);
+}
 
 IGfxBackend::IGfxBackend(IGfxContextDelegate& delegate, int width, int height, int fps, float scale)
     : IGfxContext(delegate, width, height, fps, scale) {
-  FontCache::Instance().RetainBackend();
   mMeasureSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   mMeasureCr = cairo_create(mMeasureSurface);
 }
@@ -83,7 +115,6 @@ IGfxBackend::~IGfxBackend() {
   ReleaseSurface();
   cairo_destroy(mMeasureCr);
   cairo_surface_destroy(mMeasureSurface);
-  FontCache::Instance().ReleaseBackend();
 }
 
 void IGfxBackend::ReleaseSurface() {
@@ -292,8 +323,11 @@ bool IGfxBackend::BitmapExtSupported(const char* ext) {
 }
 
 APIBitmap* IGfxBackend::LoadAPIBitmap(const char* path, int scale) {
+  if (!path) return nullptr;
+  // A film strip's pieces are a fraction of its frames, in memory and to decode.
+  if (APIBitmap* strip = LoadFilmStrip(path, scale)) return strip;
   // cairo decodes PNG only; a JPEG (or a corrupt file) yields no bitmap.
-  return WrapDecoded(cairo_image_surface_create_from_png(path), scale);
+  return WrapDecoded(DecodePngFile(path), scale);
 }
 
 APIBitmap* IGfxBackend::LoadAPIBitmap(const char*, const void* data, int size, int scale) {
@@ -341,7 +375,19 @@ void IGfxBackend::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int src
   // nothing is painted beyond the image itself.
   cairo_rectangle(mCr, 0.0, 0.0, image->GetWidth(), image->GetHeight());
   cairo_clip(mCr);
-  cairo_set_source_surface(mCr, image->Surface(), 0.0, 0.0);
+  cairo_surface_t* source = image->Surface();
+  FilmStripImage* strip = image->Strip();
+  if (strip) {
+    // The rows the bounds show, and as many again as the resampling filter
+    // reaches beyond them (more where the image is shrunk).
+    double dx = 0.0, dy = 1.0;
+    cairo_user_to_device_distance(mCr, &dx, &dy);
+    const double devicePerPixel = std::max(std::hypot(dx, dy), 1e-3);
+    const int reach = int(std::ceil(4.0 / std::min(devicePerPixel, 1.0))) + 2;
+    source = strip->Compose(int(std::floor(double(srcY) * k)) - reach,
+                            int(std::ceil((double(srcY) + double(bounds.H())) * k)) + reach);
+  }
+  cairo_set_source_surface(mCr, source, 0.0, 0.0);
   // BEST resamples with a cubic kernel; pixel-exact placements stay exact.
   cairo_pattern_set_filter(cairo_get_source(mCr), CAIRO_FILTER_BEST);
   cairo_pattern_set_extend(cairo_get_source(mCr), CAIRO_EXTEND_PAD);
@@ -349,6 +395,7 @@ void IGfxBackend::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int src
   const double alpha = blend ? std::clamp(int(255.f * blend->weight), 0, 255) / 255.0 : 1.0;
   cairo_paint_with_alpha(mCr, alpha);
   cairo_restore(mCr);
+  if (strip) strip->Trim();
 }
 
 // ---------------------------------------------------------------- fonts and text

@@ -6,23 +6,29 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <vector>
 
+#include "gfx/FilmStripImage.h"
 #include "gfx/IGfxContext.h"
 
 namespace trellis::gfx {
 
 class IGfxBackend : public IGfxContext {
  public:
-  // A decoded image or a layer: a cairo image surface (owned).
+  // A decoded image or a layer: a cairo image surface (owned); or a film
+  // strip held as its pieces, which has no surface of its own.
   class Bitmap : public APIBitmap {
    public:
     Bitmap(cairo_surface_t* surface, float pixelScale, float drawScale);
+    Bitmap(std::unique_ptr<FilmStripImage> strip, float pixelScale);
     ~Bitmap() override;
     cairo_surface_t* Surface() const { return mSurface; }
+    FilmStripImage* Strip() const { return mStrip.get(); }
 
    private:
-    cairo_surface_t* mSurface;
+    cairo_surface_t* mSurface = nullptr;
+    std::unique_ptr<FilmStripImage> mStrip;
   };
 
   IGfxBackend(IGfxContextDelegate& delegate, int width, int height, int fps = 60, float scale = 1.f);

@@ -2,6 +2,8 @@
 // bitmap/font loading of the graphics context.
 #include "gfx/IGfxContext.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,7 +25,11 @@ IGfxContext::~IGfxContext() {
   for (ILayer* layer : mLayers) delete layer;
   mLayers.clear();
   RemoveAllControls();
-  BitmapCache::Instance().ReleaseContext();
+  // The last editor gone, its bitmaps, surfaces and fonts are freed; hand the
+  // memory back to the system, or the host keeps paying for a closed editor
+  // (the allocator holds on to freed memory, above all in the display
+  // thread's own arena).
+  if (BitmapCache::Instance().ReleaseContext()) malloc_trim(0);
 }
 
 // ---------------------------------------------------------------- controls

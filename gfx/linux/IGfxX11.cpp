@@ -1,5 +1,6 @@
 // X11/GLX editor window: opening and closing, the display timer, event
-// translation, pointer services, clipboard, XDND drops and GL presentation.
+// translation, pointer services, clipboard, XDND drops and presentation (GL,
+// or X images where GLX is unusable).
 #include "gfx/linux/IGfxX11.h"
 
 #include <GL/gl.h>
@@ -111,6 +112,13 @@ bool HasExtension(const char* list, const char* name) {
   return false;
 }
 
+// A true-colour visual whose pixels are laid out as cairo's ARGB32 pixels
+// (0x00RRGGBB in 32 bits), so that the drawn surface goes to the server as it is.
+bool IsSurfaceVisual(const XVisualInfo& info) {
+  return info.depth == 24 && info.c_class == TrueColor && info.red_mask == 0xff0000 &&
+         info.green_mask == 0x00ff00 && info.blue_mask == 0x0000ff;
+}
+
 }  // namespace
 
 struct IGfxX11::State {
@@ -120,6 +128,9 @@ struct IGfxX11::State {
   Window parent = 0;
   Colormap colormap = 0;
   GLXContext glContext = nullptr;
+  // Presentation without GL: X images drawn with this context.
+  Visual* imageVisual = nullptr;
+  GC imageGC = nullptr;
   bool viewInitialized = false;
   bool topLevel = false;
   Atom wmDeleteWindow = None;
@@ -208,13 +219,31 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
   const int screen = DefaultScreen(display);
   const Window root = RootWindow(display, screen);
 
-  int visualAttributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 24, GLX_DOUBLEBUFFER, None};
-  XVisualInfo* visual = glXChooseVisual(display, screen, visualAttributes);
-  if (!visual) return fail();
+  // The editor draws in 2D only: no depth buffer, which would cost a
+  // window's worth of memory for nothing.
+  int visualAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
+  XVisualInfo* glVisual = mForceImagePresentation ? nullptr : glXChooseVisual(display, screen, visualAttributes);
+  if (glVisual) {
+    st.glContext = glXCreateContext(display, glVisual, nullptr, True);
+    if (!st.glContext) {
+      XFree(glVisual);
+      glVisual = nullptr;
+    }
+  }
+  // Without a usable GLX (no visual, no context), frames go as X images.
+  XVisualInfo imageVisual{};
+  if (!glVisual && !XMatchVisualInfo(display, screen, 24, TrueColor, &imageVisual)) return fail();
+  if (!glVisual && !IsSurfaceVisual(imageVisual)) return fail();
+  XVisualInfo* visual = glVisual ? glVisual : &imageVisual;
+  const auto freeVisual = [&] {
+    if (glVisual) XFree(glVisual);
+    glVisual = nullptr;
+  };
 
   st.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
   XSetWindowAttributes attributes{};
   attributes.colormap = st.colormap;
+  attributes.border_pixel = 0;  // required when the parent's visual differs
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                           PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
   st.parent = Window(reinterpret_cast<uintptr_t>(parentHandle));
@@ -227,12 +256,12 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
     IgnoreXErrors guard(display);  // a bad parent id must fail, not exit
     st.window = XCreateWindow(display, st.topLevel ? root : st.parent, 0, 0, unsigned(widthPx),
                               unsigned(heightPx), 0, visual->depth, InputOutput, visual->visual,
-                              CWColormap | CWEventMask, &attributes);
+                              CWColormap | CWBorderPixel | CWEventMask, &attributes);
     XWindowAttributes check{};
     if (st.window && !XGetWindowAttributes(display, st.window, &check)) st.window = 0;
   }
   if (!st.window) {
-    XFree(visual);
+    freeVisual();
     return fail();
   }
   if (st.topLevel) {
@@ -268,28 +297,46 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
                                 XNClientWindow, st.window, XNFocusWindow, st.window, nullptr);
   }
 
-  st.glContext = glXCreateContext(display, visual, nullptr, True);
-  XFree(visual);
-  if (!st.glContext) return fail();
+  const bool imageFallbackPossible = IsSurfaceVisual(*visual);
+  Visual* windowVisual = visual->visual;
+  freeVisual();
   st.copySubBuffer = nullptr;
-  if (const char* extensions = glXQueryExtensionsString(display, screen);
-      extensions && HasExtension(extensions, "GLX_MESA_copy_sub_buffer")) {
-    st.copySubBuffer = reinterpret_cast<State::CopySubBufferFn>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+  if (st.glContext) {
+    if (const char* extensions = glXQueryExtensionsString(display, screen);
+        extensions && HasExtension(extensions, "GLX_MESA_copy_sub_buffer")) {
+      st.copySubBuffer = reinterpret_cast<State::CopySubBufferFn>(
+          glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    }
   }
 
   XMapWindow(display, st.window);
   XStoreName(display, st.window, kWindowTitle);
 
   ActivateGLContext();
-  if (!glGetString(GL_VERSION)) return fail();  // no usable OpenGL functions
+  if (st.glContext && !glGetString(GL_VERSION)) {
+    // A context without usable OpenGL functions: X images, where the
+    // window's visual allows them.
+    DeactivateGLContext();
+    glXDestroyContext(display, st.glContext);
+    st.glContext = nullptr;
+    st.copySubBuffer = nullptr;
+    if (!imageFallbackPossible) return fail();
+  }
+  if (!st.glContext) {
+    st.imageVisual = windowVisual;
+    st.imageGC = XCreateGC(display, st.window, 0, nullptr);
+    if (!st.imageGC) return fail();
+  }
 
   OnViewInitialized(nullptr);
   st.viewInitialized = true;
   GetDelegate()->LayoutUI(this);
   GetDelegate()->OnUIOpen();
   SetAllControlsDirty();
-  XFlush(display);
+  // A round trip: the window is mapped on the server before the host hears of
+  // it, so that the host's own requests on the window (from its connection)
+  // never come first.
+  XSync(display, False);
   DeactivateGLContext();
 
   StartDisplayTimer();
@@ -307,11 +354,9 @@ void IGfxX11::CloseWindow() {
   if (!st.display) return;
   Display* display = st.display;
 
-  if (st.glContext && st.window) {
-    glXMakeCurrent(display, st.window, st.glContext);
-    if (st.viewInitialized) OnViewDestroyed();
-    st.viewInitialized = false;
-  }
+  if (st.glContext && st.window) glXMakeCurrent(display, st.window, st.glContext);
+  if (st.viewInitialized) OnViewDestroyed();
+  st.viewInitialized = false;
   RestoreParentXdndProperties();
   st.ForgetDrag();
 
@@ -328,6 +373,9 @@ void IGfxX11::CloseWindow() {
     glXDestroyContext(display, st.glContext);
     st.glContext = nullptr;
   }
+  if (st.imageGC) XFreeGC(display, st.imageGC);
+  st.imageGC = nullptr;
+  st.imageVisual = nullptr;
   if (st.window) {
     XDeleteProperty(display, st.window, st.atoms.vantorXdndSelection);
     XDestroyWindow(display, st.window);
@@ -342,8 +390,8 @@ void IGfxX11::CloseWindow() {
 }
 
 void IGfxX11::OnViewDestroyed() {
-  // Called with the GL context current.
-  if (mState->texture) glDeleteTextures(1, &mState->texture);
+  // Called with the GL context current, when there is one.
+  if (mState->texture && mState->glContext) glDeleteTextures(1, &mState->texture);
   mState->texture = 0;
   mState->textureW = mState->textureH = 0;
   IGfxBackend::OnViewDestroyed();
@@ -360,7 +408,7 @@ void IGfxX11::ActivateGLContext() {
 
 void IGfxX11::DeactivateGLContext() {
   auto lock = LockWindow();
-  if (mState->display) glXMakeCurrent(mState->display, None, nullptr);
+  if (mState->display && mState->glContext) glXMakeCurrent(mState->display, None, nullptr);
 }
 
 void IGfxX11::DrawResize() {
@@ -393,7 +441,7 @@ void IGfxX11::DrawResize() {
 
 void IGfxX11::EndFrame() {
   IGfxBackend::EndFrame();
-  UploadFrameToBackBuffer();
+  if (mState->glContext) UploadFrameToBackBuffer();
 }
 
 void IGfxX11::UploadFrameToBackBuffer() {
@@ -446,6 +494,10 @@ void IGfxX11::DrawTextureToBackBuffer() {
 
 void IGfxX11::Present() {
   State& st = *mState;
+  if (!st.glContext) {
+    PresentImages();
+    return;
+  }
   if (!st.copySubBuffer) {
     glXSwapBuffers(st.display, st.window);
     return;
@@ -456,6 +508,27 @@ void IGfxX11::Present() {
     const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
     if (w > 0 && h > 0) st.copySubBuffer(st.display, st.window, x, st.textureH - y - h, w, h);
   }
+}
+
+void IGfxX11::PresentImages() {
+  State& st = *mState;
+  cairo_surface_t* surface = GetSurface();
+  if (!st.display || !st.window || !st.imageGC || !surface) return;
+  // An image over the surface's own pixels: only the frame's regions travel.
+  XImage* image = XCreateImage(st.display, st.imageVisual, 24, ZPixmap, 0,
+                               reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),
+                               unsigned(SurfaceWidth()), unsigned(SurfaceHeight()), 32,
+                               cairo_image_surface_get_stride(surface));
+  if (!image) return;
+  image->byte_order = LSBFirst;  // cairo's pixels are 32-bit words in this machine's order
+  for (const IRECT& r : FrameRegionsPx()) {
+    const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
+    if (w > 0 && h > 0) XPutImage(st.display, st.window, st.imageGC, image, x, y, x, y, unsigned(w), unsigned(h));
+  }
+  image->data = nullptr;  // the surface owns the pixels
+  XDestroyImage(image);
+  // The server has the pixels before the next frame draws over them.
+  XSync(st.display, False);
 }
 
 // ---------------------------------------------------------------- display timer

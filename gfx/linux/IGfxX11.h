@@ -2,7 +2,8 @@
 // connection and GLX context, a display timer that pumps events and draws dirty
 // frames, and the platform services controls use (cursors, clipboard, file
 // drops, opening URLs). The cairo surface is presented through an OpenGL texture
-// of which only the changed rectangles are uploaded.
+// of which only the changed rectangles are uploaded; where the server or its
+// driver offers no usable GLX, the changed rectangles go as X images.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,9 @@ class IGfxX11 : public IGfxBackend {
   // display, GLX visual, window or GL context could be had. `parent` is an X
   // window id; null makes a top-level window.
   void* OpenWindow(void* parent) override;
+  // Presents with X images even where GLX works; before OpenWindow. For tests
+  // of the fallback.
+  void ForceImagePresentation() { mForceImagePresentation = true; }
   // Main thread. Stops the display timer before taking the window lock.
   void CloseWindow() override;
   void* GetWindow() override;
@@ -74,10 +78,12 @@ class IGfxX11 : public IGfxBackend {
   void DrawTextureToBackBuffer();
   // Puts the drawn frame on screen: only its regions where GL allows that.
   void Present();
+  void PresentImages();
   float PointScale() const;
 
   std::unique_ptr<Timer> mTimer;
   std::unique_ptr<State> mState;
+  bool mForceImagePresentation = false;
 };
 
 }  // namespace trellis::gfx

@@ -110,6 +110,7 @@ class X11WindowTest : public ::testing::Test {
   // Background blue 0..100 x 0..60 points, A green (parameter 0), B red (none).
   void Open(float drawScale = 1.f, float screenScale = 1.f) {
     g = std::make_unique<IGfxX11>(delegate, 100, 60, 60, 1.f);
+    if (imagePresentation) g->ForceImagePresentation();
     if (drawScale != 1.f) g->Resize(100, 60, drawScale);
     if (screenScale != 1.f) g->SetScreenScale(screenScale);
     delegate.layout = [this](IGfxContext* graphics) {
@@ -189,26 +190,34 @@ class X11WindowTest : public ::testing::Test {
   Window parent = 0, window = 0;
   Atom aware = None, proxy = None;
   std::unique_ptr<IGfxX11> g;
+  bool imagePresentation = false;  // force the fallback of a server without GLX
   InputControl* a = nullptr;
   InputControl* b = nullptr;
 };
 
+// Through GL, and through X images as where GLX is unusable.
 TEST_F(X11WindowTest, DrawsTheControlsAndRedrawsChanges) {
-  Open();
-  EXPECT_EQ(delegate.layouts, 1);
-  EXPECT_EQ(delegate.uiOpens, 1);
-  EXPECT_STREQ(g->GetPlatformAPIStr(), "X11");
-  EXPECT_TRUE(WaitForPixel(20, 20, 0x00C800)) << "A";
-  EXPECT_EQ(PixelAt(5, 5), 0x0000FFu) << "background";
-  EXPECT_EQ(PixelAt(60, 20), 0xFF0000u) << "B";
+  for (bool images : {false, true}) {
+    SCOPED_TRACE(images ? "X images" : "GL");
+    imagePresentation = images;
+    delegate.layouts = delegate.uiOpens = 0;
+    Open();
+    EXPECT_EQ(delegate.layouts, 1);
+    EXPECT_EQ(delegate.uiOpens, 1);
+    EXPECT_STREQ(g->GetPlatformAPIStr(), "X11");
+    EXPECT_TRUE(WaitForPixel(20, 20, 0x00C800)) << "A";
+    EXPECT_EQ(PixelAt(5, 5), 0x0000FFu) << "background";
+    EXPECT_EQ(PixelAt(60, 20), 0xFF0000u) << "B";
 
-  {
-    auto lock = g->LockWindow();
-    a->fillColor = IColor(255, 255, 255, 255);
-    a->SetDirty(false);
+    {
+      auto lock = g->LockWindow();
+      a->fillColor = IColor(255, 255, 255, 255);
+      a->SetDirty(false);
+    }
+    EXPECT_TRUE(WaitForPixel(20, 20, 0xFFFFFF));
+    EXPECT_TRUE(WaitFor([&] { return !a->IsDirty(); })) << "drawn controls become clean";
+    g.reset();
   }
-  EXPECT_TRUE(WaitForPixel(20, 20, 0xFFFFFF));
-  EXPECT_TRUE(WaitFor([&] { return !a->IsDirty(); })) << "drawn controls become clean";
 }
 
 TEST_F(X11WindowTest, ScalesCombineForSizeDrawingAndInput) {

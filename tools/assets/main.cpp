@@ -1,6 +1,8 @@
 // vantor-make-assets: draws every bitmap of the Vantor editor with cairo.
 //
-//   vantor-make-assets OUTPUT_DIR             writes name.png, name@2x.png, name@3x.png
+//   vantor-make-assets OUTPUT_DIR             writes name.png, name@2x.png, name@3x.png, and
+//                                              for film strips lit to different extents
+//                                              their pieces (name.strip, name.strip.png, ...)
 //   vantor-make-assets --preview FILE.png [--demo]
 //                                              writes FILE.png (1x) and FILE@2x.png: the
 //                                              background with every control's frame at
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "tools/assets/ArtPainters.h"
 #include "tools/assets/ArtPalette.h"
 #include "tools/assets/ArtworkGeometry.h"
+#include "tools/assets/FilmStripPieces.h"
 
 #ifndef VANTOR_ROBOTO_DIR
 #define VANTOR_ROBOTO_DIR "/usr/share/fonts/truetype/roboto/unhinted"
@@ -64,6 +69,34 @@ bool writePng(cairo_surface_t* surface, const std::string& path)
     return true;
 }
 
+// Beside a vertical strip, its pieces when they are much smaller than it; an
+// old pair is removed when they are not.
+bool writeFilmStripPieces(cairo_surface_t* strip, const BitmapSpec& spec, const std::string& stripPath)
+{
+    const std::string layoutPath = trellis::gfx::FilmStripLayoutPath(stripPath);
+    const std::string piecesPath = trellis::gfx::FilmStripPiecesPath(stripPath);
+    std::optional<FilmStripPieces> split;
+    if (spec.gridColumns == 0)
+        split = splitFilmStrip(strip, spec.frameCount);
+    if (!split) {
+        std::error_code ignored;
+        std::filesystem::remove(layoutPath, ignored);
+        std::filesystem::remove(piecesPath, ignored);
+        return true;
+    }
+    const bool written = writePng(split->pieces, piecesPath);
+    cairo_surface_destroy(split->pieces);
+    if (!written)
+        return false;
+    std::ofstream layout(layoutPath, std::ios::binary | std::ios::trunc);
+    layout << split->layout.Serialize();
+    if (!layout.flush()) {
+        std::fprintf(stderr, "vantor-make-assets: cannot write %s\n", layoutPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 int writeAll(const std::filesystem::path& directory)
 {
     std::error_code error;
@@ -75,7 +108,8 @@ int writeAll(const std::filesystem::path& directory)
     for (int b = 0; b < static_cast<int>(Bitmap::Count); ++b) {
         for (int density : kDensities) {
             cairo_surface_t* surface = render(static_cast<Bitmap>(b), density);
-            const bool written = writePng(surface, (directory / densityFileName(kBitmaps[b].fileName, density)).string());
+            const std::string path = (directory / densityFileName(kBitmaps[b].fileName, density)).string();
+            const bool written = writePng(surface, path) && writeFilmStripPieces(surface, kBitmaps[b], path);
             cairo_surface_destroy(surface);
             if (!written)
                 return 1;
