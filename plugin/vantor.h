@@ -40,6 +40,8 @@ class vantor final : public trellis::Plugin {
   void OnIdle() override;
   // main thread, at the start of every editor close: remembers the draw scale
   void OnUIClose() override;
+  // main thread: the draw scale remembered by the last editor closed
+  float InitialDrawScale() const override;
   // main thread (activate) or audio thread (reset)
   void OnReset() override;
   // audio thread

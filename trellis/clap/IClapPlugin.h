@@ -163,6 +163,9 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool mPluginResizing = false;
   int mPendingHostWidth = 0;
   int mPendingHostHeight = 0;
+  // The editor's layout size in points, before any scale.
+  int mEditorWidthPt = 0;
+  int mEditorHeightPt = 0;
   std::recursive_mutex mGuiSizeLock;
   ISpscQueue<HostParamChange, kHostParamQueueSize> mParamsToHost;
   std::vector<IMidiMsg> mMidiOutput;
