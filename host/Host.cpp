@@ -142,6 +142,28 @@ void Host::installTables() {
     from(h).calls_.record("note-ports.rescan " + std::to_string(flags));
   };
 
+  remoteControlsTable.changed = [](const clap_host_t* h) { from(h).calls_.record("remote-controls.changed"); };
+  remoteControlsTable.suggest_page = [](const clap_host_t* h, clap_id pageId) {
+    from(h).calls_.record("remote-controls.suggest_page " + std::to_string(pageId));
+  };
+
+  miniCurveDisplayTable.get_hints = [](const clap_host_t* h, uint32_t kind,
+                                       clap_mini_curve_display_curve_hints_t* hints) {
+    Host& self = from(h);
+    self.calls_.record("mini-curve-display.get_hints " + std::to_string(kind));
+    const auto it = self.curveHints.find(kind);
+    if (it == self.curveHints.end() || !hints)
+      return false;
+    *hints = it->second;
+    return true;
+  };
+  miniCurveDisplayTable.set_dynamic = [](const clap_host_t* h, bool dynamic) {
+    from(h).calls_.record(std::string("mini-curve-display.set_dynamic ") + (dynamic ? "1" : "0"));
+  };
+  miniCurveDisplayTable.changed = [](const clap_host_t* h, uint32_t flags) {
+    from(h).calls_.record("mini-curve-display.changed " + std::to_string(flags));
+  };
+
   extensions_ = {
       {CLAP_EXT_LOG, {&logTable, true}},
       {CLAP_EXT_THREAD_CHECK, {&threadCheckTable, true}},
@@ -157,6 +179,9 @@ void Host::installTables() {
       {CLAP_EXT_AUDIO_PORTS_CONFIG, {&audioPortsConfigTable, true}},
       {CLAP_EXT_NOTE_PORTS, {&notePortsTable, true}},
       {CLAP_EXT_STATE, {&stateTable, true}},
+      {CLAP_EXT_REMOTE_CONTROLS, {&remoteControlsTable, true}},
+      {CLAP_EXT_REMOTE_CONTROLS_COMPAT, {&remoteControlsTable, true}},
+      {CLAP_EXT_MINI_CURVE_DISPLAY, {&miniCurveDisplayTable, true}},
   };
 }
 

@@ -61,6 +61,8 @@ public:
   clap_host_audio_ports_config_t audioPortsConfigTable;
   clap_host_note_ports_t notePortsTable;
   clap_host_state_t stateTable;
+  clap_host_remote_controls_t remoteControlsTable;
+  clap_host_mini_curve_display_t miniCurveDisplayTable;
 
   // Answers of the host functions that return something.
   TrackInfoAnswer trackInfo;
@@ -68,6 +70,8 @@ public:
   std::atomic<bool> acceptShowHide{true};
   uint32_t supportedAudioPortsRescanFlags = 0xffffffffu;
   uint32_t supportedNoteDialects = CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI;
+  // What mini-curve-display's get_hints answers, by curve kind; a kind not listed has no hints.
+  std::map<uint32_t, clap_mini_curve_display_curve_hints_t> curveHints;
 
   // Threads: the main thread is the one that constructed the host unless set otherwise;
   // there is no audio thread until one is marked (see AudioThreadScope).

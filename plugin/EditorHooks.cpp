@@ -11,7 +11,7 @@ using namespace quillmere;
 void vantor::InstallEditor() {
   SetMakeGraphicsFunc([this]() -> trellis::gfx::IGfxContext* {
     return new trellis::gfx::IGfxX11(*this, editor::kEditorWidthPt, editor::kEditorHeightPt, editor::kEditorFps,
-                                     editor::LoadEditorDrawScale());
+                                     InitialDrawScale());
   });
   SetLayoutFunc([this](trellis::gfx::IGfxContext* g) {
     if (!g) return;
@@ -33,6 +33,8 @@ std::unique_lock<std::recursive_mutex> vantor::LockDisplay() {
 void vantor::OnUIClose() {
   if (const trellis::gfx::IGfxContext* g = GetUI()) prefs::SaveDisplayScale(editor::kPrefsIdentifier, g->GetDrawScale());
 }
+
+float vantor::InitialDrawScale() const { return editor::LoadEditorDrawScale(); }
 
 bool vantor::HasOpenEditor() const { return EditorIsOpen(); }
 

@@ -6,6 +6,7 @@
 
 #include "plugin/FactoryPresets.h"
 #include "plugin/ParameterTable.h"
+#include "plugin/RemoteControlPages.h"
 
 using namespace quillmere;  // parameter indices
 
@@ -42,6 +43,7 @@ double OnePoleCoefficient(double timeSeconds, double sampleRate) { return std::e
 
 vantor::vantor(const trellis::InstanceInfo& info) : trellis::Plugin(info, MakeConfig()) {
   quillmere::InitVantorParams(*this);
+  quillmere::AddVantorRemoteControlPages(*this);
 
   mFilter.SetType(EFilterType::kHighPass);
   mFilter.SetFreq(10.0);

@@ -41,6 +41,8 @@ class vantor final : public trellis::Plugin {
   void OnIdle() override;
   // main thread, at the start of every editor close: remembers the draw scale
   void OnUIClose() override;
+  // main thread: the draw scale remembered by the last editor closed
+  float InitialDrawScale() const override;
   // main thread: everything that allocates (converters, scratch) happens here
   void OnActivate(bool active) override;
   // main thread (activate) or audio thread (reset): clears state, never

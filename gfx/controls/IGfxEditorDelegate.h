@@ -78,6 +78,11 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   int GetLastWidth() const { return mLastWidth; }
   int GetLastHeight() const { return mLastHeight; }
   float GetLastScale() const { return mLastScale; }
+  // Main thread: the host's pixels per point.
+  float GetScreenScale() const { return mScreenScale; }
+  // Main thread: the draw scale an editor opens at before any has been open
+  // in this instance (a plug-in may remember one per user).
+  virtual float InitialDrawScale() const { return 1.f; }
 
  protected:
   // The lock that the display timer holds while it draws; none by default.

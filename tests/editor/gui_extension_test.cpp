@@ -33,6 +33,13 @@ TEST_F(GuiTest, AnswersWithoutAWindow) {
   EXPECT_TRUE(gui->get_size(p, &w, &h));
   EXPECT_EQ(w, 700u);
   EXPECT_EQ(h, 249u);
+  // X11 sizes are physical pixels: a host on a HiDPI screen learns the size
+  // of the window to build before it builds it.
+  EXPECT_TRUE(gui->set_scale(p, 2.0));
+  EXPECT_TRUE(gui->get_size(p, &w, &h));
+  EXPECT_EQ(w, 1400u);
+  EXPECT_EQ(h, 498u);
+  EXPECT_TRUE(gui->set_scale(p, 1.0));
   w = 100;
   h = 2000;
   EXPECT_TRUE(gui->adjust_size(p, &w, &h));
@@ -107,7 +114,8 @@ TEST_F(GuiTest, AScreenScaleSetBeforeTheParentOpensTheEditorAtThatScale) {
   CreatePlugin();
   OpenEditor(2.0);
   EXPECT_EQ(ChildSize(), std::make_pair(1400, 498));
-  EXPECT_TRUE(host.calls().contains("gui.request_resize 1400 498"));
+  // get_size told the host that size before it made the window.
+  EXPECT_FALSE(host.calls().contains("gui.request_resize"));
   EXPECT_TRUE(Eventually([&] { return BackgroundShown(); }));
   // A point keeps its place in the picture: the Parallel knob's centre is now at (732, 446).
   Wheel(732, 446, 2);
@@ -124,11 +132,23 @@ TEST_F(GuiTest, ASizeSetBeforeTheParentAndTheRememberedScaleApplyAtOpening) {
   fs::create_directories(prefsDir / "Quillmere Audio/Preferences");
   std::ofstream(prefsDir / "Quillmere Audio/Preferences/vantor-display-scale.txt") << "1.5000\n";
   CreatePlugin();
-  OpenEditor();
-  EXPECT_EQ(ChildSize(), std::make_pair(1050, 373));
   uint32_t w = 0, h = 0;
   gui->get_size(plugin->clap(), &w, &h);
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(1050u, 373u)) << "before the window exists";
+  OpenEditor();
+  EXPECT_EQ(ChildSize(), std::make_pair(1050, 373));
+  gui->get_size(plugin->clap(), &w, &h);
   EXPECT_EQ(w, 1050u);
+  EXPECT_FALSE(host.calls().contains("gui.request_resize"));
+  gui->destroy(plugin->clap());
+
+  // Reopened on a screen of twice the density: 1050 x 373 points' worth at 2x.
+  ASSERT_TRUE(gui->set_scale(plugin->clap(), 2.0));
+  gui->get_size(plugin->clap(), &w, &h);
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(2100u, 746u));
+  OpenEditor(2.0);
+  EXPECT_EQ(ChildSize(), std::make_pair(2100, 746));
+  EXPECT_FALSE(host.calls().contains("gui.request_resize"));
   gui->destroy(plugin->clap());
 
   EXPECT_TRUE(gui->set_size(plugin->clap(), 1400, 498));

@@ -18,10 +18,11 @@ class Ports : public VantorTest {
 TEST_F(Ports, OfferedExtensions) {
   CreateInstance();
   for (const char* id : {CLAP_EXT_PARAMS, CLAP_EXT_STATE, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG,
-                         CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_RENDER, CLAP_EXT_PRESET_LOAD})
+                         CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_RENDER, CLAP_EXT_PRESET_LOAD,
+                         CLAP_EXT_STATE_CONTEXT, CLAP_EXT_CONFIGURABLE_AUDIO_PORTS, CLAP_EXT_REMOTE_CONTROLS})
     EXPECT_NE(plugin->extension<void>(id), nullptr) << id;
   EXPECT_EQ(plugin->extension<void>(CLAP_EXT_PRESET_LOAD_COMPAT), plugin->extension<void>(CLAP_EXT_PRESET_LOAD));
-  for (const char* id : {"clap.note-ports", "clap.state-context/2", "clap.unknown"})
+  for (const char* id : {"clap.note-ports", "clap.unknown"})
     EXPECT_EQ(plugin->extension<void>(id), nullptr) << id;
 }
 

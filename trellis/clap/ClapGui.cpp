@@ -46,6 +46,22 @@ bool IClapPlugin::guiSetScale(double scale) noexcept {
 bool IClapPlugin::guiGetSize(uint32_t* width, uint32_t* height) noexcept {
   if (!HasUI() || !width || !height) return false;
   std::lock_guard lock(mGuiSizeLock);
+  // X11 sizes are physical pixels. An open editor and a size the host set
+  // already are; a closed editor reports the window it will open: its points
+  // (the last editor's, else the layout's) times the draw scale (the last
+  // editor's, else the remembered one) times the screen scale, rounded as the
+  // window rounds them. Recording that size means the window's own report at
+  // opening finds it unchanged, so the host is not asked to resize what it
+  // has just built.
+  if (!mWindowOpen && !mHostSizePending) {
+    const bool reopening = GetLastScale() > 0.f && GetLastWidth() > 0 && GetLastHeight() > 0;
+    const int widthPt = reopening ? GetLastWidth() : mEditorWidthPt;
+    const int heightPt = reopening ? GetLastHeight() : mEditorHeightPt;
+    const float drawScale = reopening ? GetLastScale() : InitialDrawScale();
+    const float screenScale = GetScreenScale();
+    const auto pixels = [&](int points) { return int(float(int(float(points) * drawScale)) * screenScale); };
+    SetEditorSize(pixels(widthPt), pixels(heightPt));
+  }
   *width = static_cast<uint32_t>(GetEditorWidth());
   *height = static_cast<uint32_t>(GetEditorHeight());
   return true;

@@ -89,6 +89,10 @@ bool ClapPluginBase::isMainThread() const noexcept {
   return mHostThreadCheck && mHostThreadCheck->is_main_thread && mHostThreadCheck->is_main_thread(mHost);
 }
 
+bool ClapPluginBase::isKnownNonMainThread() const noexcept {
+  return mHostThreadCheck && mHostThreadCheck->is_main_thread && !mHostThreadCheck->is_main_thread(mHost);
+}
+
 bool ClapPluginBase::isAudioThread() const noexcept {
   return mHostThreadCheck && mHostThreadCheck->is_audio_thread && mHostThreadCheck->is_audio_thread(mHost);
 }
@@ -204,15 +208,21 @@ const void* ClapPluginBase::clapGetExtension(const clap_plugin* plugin, const ch
   return guarded<const void*>(nullptr, [&]() -> const void* {
     if (!std::strcmp(id, CLAP_EXT_PARAMS)) return self->implementsParams() ? &sParams : nullptr;
     if (!std::strcmp(id, CLAP_EXT_STATE)) return self->implementsState() ? &sState : nullptr;
+    // Contexts only matter to a plug-in that saves state at all.
+    if (!std::strcmp(id, CLAP_EXT_STATE_CONTEXT)) return self->implementsState() ? &sStateContext : nullptr;
     if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS)) return self->implementsAudioPorts() ? &sAudioPorts : nullptr;
     if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG))
       return self->implementsAudioPortsConfig() ? &sAudioPortsConfig : nullptr;
+    if (!std::strcmp(id, CLAP_EXT_CONFIGURABLE_AUDIO_PORTS) || !std::strcmp(id, CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT))
+      return self->implementsConfigurableAudioPorts() ? &sConfigurableAudioPorts : nullptr;
     if (!std::strcmp(id, CLAP_EXT_LATENCY)) return self->implementsLatency() ? &sLatency : nullptr;
     if (!std::strcmp(id, CLAP_EXT_TAIL)) return self->implementsTail() ? &sTail : nullptr;
     if (!std::strcmp(id, CLAP_EXT_RENDER)) return self->implementsRender() ? &sRender : nullptr;
     if (!std::strcmp(id, CLAP_EXT_GUI)) return self->implementsGui() ? &sGui : nullptr;
     if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT))
       return self->implementsPresetLoad() ? &sPresetLoad : nullptr;
+    if (!std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS) || !std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT))
+      return self->implementsRemoteControls() ? &sRemoteControls : nullptr;
     return nullptr;
   });
 }
@@ -290,7 +300,7 @@ const clap_plugin_audio_ports_config ClapPluginBase::sAudioPortsConfig = {
     [](const clap_plugin* plugin, clap_id configId) noexcept -> bool {
       TRELLIS_SELF_OR(false);
       // The host may change the configuration only while the plug-in is inactive.
-      if (self->isActive()) return false;
+      if (self->isActive() || self->isKnownNonMainThread()) return false;
       return guarded(false, [&] { return self->audioPortsSetConfig(configId); });
     },
 };
@@ -387,6 +397,46 @@ const clap_plugin_preset_load ClapPluginBase::sPresetLoad = {
     [](const clap_plugin* plugin, uint32_t locationKind, const char* location, const char* loadKey) noexcept -> bool {
       TRELLIS_SELF_OR(false);
       return guarded(false, [&] { return self->presetLoadFromLocation(locationKind, location, loadKey); });
+    },
+};
+
+const clap_plugin_state_context ClapPluginBase::sStateContext = {
+    [](const clap_plugin* plugin, const clap_ostream* stream, uint32_t contextType) noexcept -> bool {
+      TRELLIS_SELF_OR(false);
+      return guarded(false, [&] { return self->stateContextSave(stream, contextType); });
+    },
+    [](const clap_plugin* plugin, const clap_istream* stream, uint32_t contextType) noexcept -> bool {
+      TRELLIS_SELF_OR(false);
+      return guarded(false, [&] { return self->stateContextLoad(stream, contextType); });
+    },
+};
+
+// Both calls belong to the main thread of an inactive plug-in: the port layout
+// must not change under a running process call. A host without a thread check
+// cannot be asked, so only its active flag is checked.
+const clap_plugin_configurable_audio_ports ClapPluginBase::sConfigurableAudioPorts = {
+    [](const clap_plugin* plugin, const clap_audio_port_configuration_request* requests,
+       uint32_t count) noexcept -> bool {
+      TRELLIS_SELF_OR(false);
+      if (self->isActive() || self->isKnownNonMainThread()) return false;
+      return guarded(false, [&] { return self->configurableAudioPortsCanApply(requests, count); });
+    },
+    [](const clap_plugin* plugin, const clap_audio_port_configuration_request* requests,
+       uint32_t count) noexcept -> bool {
+      TRELLIS_SELF_OR(false);
+      if (self->isActive() || self->isKnownNonMainThread()) return false;
+      return guarded(false, [&] { return self->configurableAudioPortsApply(requests, count); });
+    },
+};
+
+const clap_plugin_remote_controls ClapPluginBase::sRemoteControls = {
+    [](const clap_plugin* plugin) noexcept -> uint32_t {
+      TRELLIS_SELF_OR(0u);
+      return guarded(0u, [&] { return self->remoteControlsCount(); });
+    },
+    [](const clap_plugin* plugin, uint32_t pageIndex, clap_remote_controls_page* page) noexcept -> bool {
+      TRELLIS_SELF_OR(false);
+      return guarded(false, [&] { return self->remoteControlsGet(pageIndex, page); });
     },
 };
 

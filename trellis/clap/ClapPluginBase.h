@@ -48,6 +48,8 @@ class ClapPluginBase {
   virtual bool implementsRender() const noexcept { return false; }
   virtual bool implementsGui() const noexcept { return false; }
   virtual bool implementsPresetLoad() const noexcept { return false; }
+  virtual bool implementsRemoteControls() const noexcept { return false; }
+  virtual bool implementsConfigurableAudioPorts() const noexcept { return false; }
 
   // clap.params: main thread (value on any thread, flush on main or audio)
   virtual uint32_t paramsCount() const noexcept { return 0; }
@@ -61,12 +63,24 @@ class ClapPluginBase {
   virtual bool stateSave(const clap_ostream*) noexcept { return false; }
   virtual bool stateLoad(const clap_istream*) noexcept { return false; }
 
+  // clap.state-context/2: main thread
+  virtual bool stateContextSave(const clap_ostream*, uint32_t) noexcept { return false; }
+  virtual bool stateContextLoad(const clap_istream*, uint32_t) noexcept { return false; }
+
   // clap.audio-ports and clap.audio-ports-config: main thread
   virtual uint32_t audioPortsCount(bool) const noexcept { return 0; }
   virtual bool audioPortsInfo(uint32_t, bool, clap_audio_port_info*) const noexcept { return false; }
   virtual uint32_t audioPortsConfigCount() noexcept { return 0; }
   virtual bool audioPortsGetConfig(uint32_t, clap_audio_ports_config*) noexcept { return false; }
   virtual bool audioPortsSetConfig(clap_id) noexcept { return false; }
+
+  // clap.configurable-audio-ports/1: main thread, inactive
+  virtual bool configurableAudioPortsCanApply(const clap_audio_port_configuration_request*, uint32_t) noexcept {
+    return false;
+  }
+  virtual bool configurableAudioPortsApply(const clap_audio_port_configuration_request*, uint32_t) noexcept {
+    return false;
+  }
 
   // clap.latency, clap.tail (main or audio), clap.render (main)
   virtual uint32_t latencyGet() const noexcept { return 0; }
@@ -94,6 +108,10 @@ class ClapPluginBase {
   // clap.preset-load/2: main thread
   virtual bool presetLoadFromLocation(uint32_t, const char*, const char*) noexcept { return false; }
 
+  // clap.remote-controls/2: main thread
+  virtual uint32_t remoteControlsCount() noexcept { return 0; }
+  virtual bool remoteControlsGet(uint32_t, clap_remote_controls_page*) noexcept { return false; }
+
   // Lifecycle, readable from any thread.
   bool isActive() const noexcept { return mActive.load(); }
   bool isProcessing() const noexcept { return mProcessing.load(); }
@@ -117,6 +135,8 @@ class ClapPluginBase {
   // True only when the host's thread check says so; without the extension the
   // answer is "unknown" and callers treat it as "not the main thread".
   bool isMainThread() const noexcept;
+  // True only when the host's thread check says this is not its main thread.
+  bool isKnownNonMainThread() const noexcept;
   bool isAudioThread() const noexcept;
 
   // Runs f now when on the main thread, else queues it and asks the host for
@@ -155,6 +175,9 @@ class ClapPluginBase {
   static const clap_plugin_render sRender;
   static const clap_plugin_gui sGui;
   static const clap_plugin_preset_load sPresetLoad;
+  static const clap_plugin_state_context sStateContext;
+  static const clap_plugin_configurable_audio_ports sConfigurableAudioPorts;
+  static const clap_plugin_remote_controls sRemoteControls;
 
   clap_plugin mPlugin{};
   const clap_host* mHost = nullptr;

@@ -22,7 +22,8 @@ int ParseHostVersion(const char* text) {
 }  // namespace
 
 IClapPlugin::IClapPlugin(const InstanceInfo& info, const Config& config)
-    : IApiBase(config), IProcessor(config), ClapPluginBase(info.descriptor, info.host), mPresetScan(info.presetScan) {
+    : IApiBase(config), IProcessor(config), ClapPluginBase(info.descriptor, info.host), mPresetScan(info.presetScan),
+      mEditorWidthPt(config.plugWidth), mEditorHeightPt(config.plugHeight) {
   mMidiOutput.reserve(512);
   mSysExOutput.reserve(512);
   SetHost(info.host ? info.host->name : nullptr, ParseHostVersion(info.host ? info.host->version : nullptr));

@@ -15,6 +15,7 @@
 #include "trellis/ISpscQueue.h"
 #include "trellis/clap/ClapPluginBase.h"
 #include "trellis/clap/InstanceInfo.h"
+#include "trellis/clap/RemoteControlPage.h"
 
 namespace trellis {
 
@@ -47,6 +48,8 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // Channels of the host's first input port in the current block (at most
   // the widest main bus): what is main signal and what is sidechain.
   int MainInputChannels() const noexcept { return mMainInputChannels; }
+  // Main thread, in the constructor: the pages offered through clap.remote-controls.
+  void AddRemoteControlPage(const RemoteControlPage& page) { mRemoteControlPages.push_back(page); }
 
  protected:
   // clap_plugin
@@ -67,6 +70,8 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool implementsRender() const noexcept override { return true; }
   bool implementsPresetLoad() const noexcept override { return NPresets() > 0; }
   bool implementsGui() const noexcept override { return HasUI(); }
+  bool implementsRemoteControls() const noexcept override { return !mRemoteControlPages.empty(); }
+  bool implementsConfigurableAudioPorts() const noexcept override { return NIOConfigs() > 0; }
 
   // clap.params
   uint32_t paramsCount() const noexcept override;
@@ -79,6 +84,8 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // clap.state
   bool stateSave(const clap_ostream* stream) noexcept override;
   bool stateLoad(const clap_istream* stream) noexcept override;
+  bool stateContextSave(const clap_ostream* stream, uint32_t contextType) noexcept override;
+  bool stateContextLoad(const clap_istream* stream, uint32_t contextType) noexcept override;
 
   // clap.audio-ports, clap.audio-ports-config
   uint32_t audioPortsCount(bool isInput) const noexcept override;
@@ -86,6 +93,10 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   uint32_t audioPortsConfigCount() noexcept override;
   bool audioPortsGetConfig(uint32_t index, clap_audio_ports_config* config) noexcept override;
   bool audioPortsSetConfig(clap_id configId) noexcept override;
+  bool configurableAudioPortsCanApply(const clap_audio_port_configuration_request* requests,
+                                      uint32_t count) noexcept override;
+  bool configurableAudioPortsApply(const clap_audio_port_configuration_request* requests,
+                                   uint32_t count) noexcept override;
 
   // clap.latency, clap.tail, clap.render
   uint32_t latencyGet() const noexcept override;
@@ -113,6 +124,10 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // clap.preset-load/2
   bool presetLoadFromLocation(uint32_t locationKind, const char* location, const char* loadKey) noexcept override;
 
+  // clap.remote-controls/2
+  uint32_t remoteControlsCount() noexcept override;
+  bool remoteControlsGet(uint32_t pageIndex, clap_remote_controls_page* page) noexcept override;
+
  private:
   struct HostParamChange {
     enum Kind : int32_t { kBeginGesture = 0, kValue = 1, kEndGesture = 2 };
@@ -130,6 +145,8 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   void RequestParamsRescan();
   void SetDefaultConfig();
   bool ConfigMatches(int configIdx, int nChannels) const;
+  // The configuration that a host's port requests describe, or -1 when none does.
+  int ConfigForRequests(const clap_audio_port_configuration_request* requests, uint32_t count) const;
   void ReadTransport(const clap_event_transport* transport) noexcept;
   void ProcessChunk(const clap_process* process, uint32_t offset, uint32_t nFrames, bool use64) noexcept;
 
@@ -146,6 +163,9 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool mPluginResizing = false;
   int mPendingHostWidth = 0;
   int mPendingHostHeight = 0;
+  // The editor's layout size in points, before any scale.
+  int mEditorWidthPt = 0;
+  int mEditorHeightPt = 0;
   std::recursive_mutex mGuiSizeLock;
   ISpscQueue<HostParamChange, kHostParamQueueSize> mParamsToHost;
   std::vector<IMidiMsg> mMidiOutput;
@@ -164,6 +184,7 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   std::atomic<bool> mLatencyCallbackQueued{false};
   std::atomic<bool> mRestartRequested{false};
   std::atomic<int> mPendingLatency{0};
+  std::vector<RemoteControlPage> mRemoteControlPages;
 };
 
 }  // namespace trellis

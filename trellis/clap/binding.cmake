@@ -9,6 +9,9 @@ add_library(trellis_clap STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ClapAudioPorts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClapPresetLoad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClapGui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapRemoteControls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapStateContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapConfigurableAudioPorts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PresetProvider.cpp
 )
 target_link_libraries(trellis_clap PUBLIC clap_abi trellis Threads::Threads)

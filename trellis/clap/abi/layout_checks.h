@@ -1,7 +1,7 @@
 /* Compile-time pins of the CLAP 1.2.10 ABI on x86-64: the size, alignment, field offsets,
    field sizes and field types of every declared struct, and the value of every declared
-   constant, as published for the official headers. A wrong declaration fails the build
-   of every translation unit that includes the ABI. */
+   constant, as published for the official headers, two draft extensions included. A wrong
+   declaration fails the build of every translation unit that includes the ABI. */
 #pragma once
 
 #ifdef __cplusplus
@@ -30,6 +30,12 @@ TRELLIS_CLAP_FIELD(clap_audio_buffer, data64, 8, 8, double**);
 TRELLIS_CLAP_FIELD(clap_audio_buffer, channel_count, 16, 4, uint32_t);
 TRELLIS_CLAP_FIELD(clap_audio_buffer, latency, 20, 4, uint32_t);
 TRELLIS_CLAP_FIELD(clap_audio_buffer, constant_mask, 24, 8, uint64_t);
+static_assert(sizeof(clap_audio_port_configuration_request) == 32 && alignof(clap_audio_port_configuration_request) == 8, "clap_audio_port_configuration_request size/align");
+TRELLIS_CLAP_FIELD(clap_audio_port_configuration_request, is_input, 0, 1, bool);
+TRELLIS_CLAP_FIELD(clap_audio_port_configuration_request, port_index, 4, 4, uint32_t);
+TRELLIS_CLAP_FIELD(clap_audio_port_configuration_request, channel_count, 8, 4, uint32_t);
+TRELLIS_CLAP_FIELD(clap_audio_port_configuration_request, port_type, 16, 8, const char*);
+TRELLIS_CLAP_FIELD(clap_audio_port_configuration_request, port_details, 24, 8, const void*);
 static_assert(sizeof(clap_audio_port_info) == 288 && alignof(clap_audio_port_info) == 8, "clap_audio_port_info size/align");
 TRELLIS_CLAP_FIELD(clap_audio_port_info, id, 0, 4, clap_id);
 TRELLIS_CLAP_FIELD(clap_audio_port_info, name, 4, 256, char[256]);
@@ -155,6 +161,10 @@ static_assert(sizeof(clap_host_latency) == 8 && alignof(clap_host_latency) == 8,
 TRELLIS_CLAP_FIELD(clap_host_latency, changed, 0, 8, void (*)(const clap_host*));
 static_assert(sizeof(clap_host_log) == 8 && alignof(clap_host_log) == 8, "clap_host_log size/align");
 TRELLIS_CLAP_FIELD(clap_host_log, log, 0, 8, void (*)(const clap_host*, clap_log_severity, const char*));
+static_assert(sizeof(clap_host_mini_curve_display) == 24 && alignof(clap_host_mini_curve_display) == 8, "clap_host_mini_curve_display size/align");
+TRELLIS_CLAP_FIELD(clap_host_mini_curve_display, get_hints, 0, 8, bool (*)(const clap_host*, uint32_t, clap_mini_curve_display_curve_hints*));
+TRELLIS_CLAP_FIELD(clap_host_mini_curve_display, set_dynamic, 8, 8, void (*)(const clap_host*, bool));
+TRELLIS_CLAP_FIELD(clap_host_mini_curve_display, changed, 16, 8, void (*)(const clap_host*, uint32_t));
 static_assert(sizeof(clap_host_note_ports) == 16 && alignof(clap_host_note_ports) == 8, "clap_host_note_ports size/align");
 TRELLIS_CLAP_FIELD(clap_host_note_ports, supported_dialects, 0, 8, uint32_t (*)(const clap_host*));
 TRELLIS_CLAP_FIELD(clap_host_note_ports, rescan, 8, 8, void (*)(const clap_host*, uint32_t));
@@ -165,6 +175,9 @@ TRELLIS_CLAP_FIELD(clap_host_params, request_flush, 16, 8, void (*)(const clap_h
 static_assert(sizeof(clap_host_preset_load) == 16 && alignof(clap_host_preset_load) == 8, "clap_host_preset_load size/align");
 TRELLIS_CLAP_FIELD(clap_host_preset_load, on_error, 0, 8, void (*)(const clap_host*, uint32_t, const char*, const char*, int32_t, const char*));
 TRELLIS_CLAP_FIELD(clap_host_preset_load, loaded, 8, 8, void (*)(const clap_host*, uint32_t, const char*, const char*));
+static_assert(sizeof(clap_host_remote_controls) == 16 && alignof(clap_host_remote_controls) == 8, "clap_host_remote_controls size/align");
+TRELLIS_CLAP_FIELD(clap_host_remote_controls, changed, 0, 8, void (*)(const clap_host*));
+TRELLIS_CLAP_FIELD(clap_host_remote_controls, suggest_page, 8, 8, void (*)(const clap_host*, clap_id));
 static_assert(sizeof(clap_host_state) == 8 && alignof(clap_host_state) == 8, "clap_host_state size/align");
 TRELLIS_CLAP_FIELD(clap_host_state, mark_dirty, 0, 8, void (*)(const clap_host*));
 static_assert(sizeof(clap_host_tail) == 8 && alignof(clap_host_tail) == 8, "clap_host_tail size/align");
@@ -181,6 +194,15 @@ TRELLIS_CLAP_FIELD(clap_input_events, get, 16, 8, const clap_event_header*(*)(co
 static_assert(sizeof(clap_istream) == 16 && alignof(clap_istream) == 8, "clap_istream size/align");
 TRELLIS_CLAP_FIELD(clap_istream, ctx, 0, 8, void*);
 TRELLIS_CLAP_FIELD(clap_istream, read, 8, 8, int64_t (*)(const clap_istream*, void*, uint64_t));
+static_assert(sizeof(clap_mini_curve_display_curve_data) == 24 && alignof(clap_mini_curve_display_curve_data) == 8, "clap_mini_curve_display_curve_data size/align");
+TRELLIS_CLAP_FIELD(clap_mini_curve_display_curve_data, curve_kind, 0, 4, int32_t);
+TRELLIS_CLAP_FIELD(clap_mini_curve_display_curve_data, values, 8, 8, uint16_t*);
+TRELLIS_CLAP_FIELD(clap_mini_curve_display_curve_data, values_count, 16, 4, uint32_t);
+static_assert(sizeof(clap_mini_curve_display_curve_hints) == 32 && alignof(clap_mini_curve_display_curve_hints) == 8, "clap_mini_curve_display_curve_hints size/align");
+TRELLIS_CLAP_FIELD(clap_mini_curve_display_curve_hints, x_min, 0, 8, double);
+TRELLIS_CLAP_FIELD(clap_mini_curve_display_curve_hints, x_max, 8, 8, double);
+TRELLIS_CLAP_FIELD(clap_mini_curve_display_curve_hints, y_min, 16, 8, double);
+TRELLIS_CLAP_FIELD(clap_mini_curve_display_curve_hints, y_max, 24, 8, double);
 static_assert(sizeof(clap_note_port_info) == 268 && alignof(clap_note_port_info) == 4, "clap_note_port_info size/align");
 TRELLIS_CLAP_FIELD(clap_note_port_info, id, 0, 4, clap_id);
 TRELLIS_CLAP_FIELD(clap_note_port_info, supported_dialects, 4, 4, uint32_t);
@@ -217,6 +239,9 @@ TRELLIS_CLAP_FIELD(clap_plugin, on_main_thread, 88, 8, void (*)(const clap_plugi
 static_assert(sizeof(clap_plugin_audio_ports) == 16 && alignof(clap_plugin_audio_ports) == 8, "clap_plugin_audio_ports size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_audio_ports, count, 0, 8, uint32_t (*)(const clap_plugin*, bool));
 TRELLIS_CLAP_FIELD(clap_plugin_audio_ports, get, 8, 8, bool (*)(const clap_plugin*, uint32_t, bool, clap_audio_port_info*));
+static_assert(sizeof(clap_plugin_audio_ports_activation) == 16 && alignof(clap_plugin_audio_ports_activation) == 8, "clap_plugin_audio_ports_activation size/align");
+TRELLIS_CLAP_FIELD(clap_plugin_audio_ports_activation, can_activate_while_processing, 0, 8, bool (*)(const clap_plugin*));
+TRELLIS_CLAP_FIELD(clap_plugin_audio_ports_activation, set_active, 8, 8, bool (*)(const clap_plugin*, bool, uint32_t, bool, uint32_t));
 static_assert(sizeof(clap_plugin_audio_ports_config) == 24 && alignof(clap_plugin_audio_ports_config) == 8, "clap_plugin_audio_ports_config size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_audio_ports_config, count, 0, 8, uint32_t (*)(const clap_plugin*));
 TRELLIS_CLAP_FIELD(clap_plugin_audio_ports_config, get, 8, 8, bool (*)(const clap_plugin*, uint32_t, clap_audio_ports_config*));
@@ -224,6 +249,9 @@ TRELLIS_CLAP_FIELD(clap_plugin_audio_ports_config, select, 16, 8, bool (*)(const
 static_assert(sizeof(clap_plugin_audio_ports_config_info) == 16 && alignof(clap_plugin_audio_ports_config_info) == 8, "clap_plugin_audio_ports_config_info size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_audio_ports_config_info, current_config, 0, 8, clap_id (*)(const clap_plugin*));
 TRELLIS_CLAP_FIELD(clap_plugin_audio_ports_config_info, get, 8, 8, bool (*)(const clap_plugin*, clap_id, uint32_t, bool, clap_audio_port_info*));
+static_assert(sizeof(clap_plugin_configurable_audio_ports) == 16 && alignof(clap_plugin_configurable_audio_ports) == 8, "clap_plugin_configurable_audio_ports size/align");
+TRELLIS_CLAP_FIELD(clap_plugin_configurable_audio_ports, can_apply_configuration, 0, 8, bool (*)(const clap_plugin*, const clap_audio_port_configuration_request*, uint32_t));
+TRELLIS_CLAP_FIELD(clap_plugin_configurable_audio_ports, apply_configuration, 8, 8, bool (*)(const clap_plugin*, const clap_audio_port_configuration_request*, uint32_t));
 static_assert(sizeof(clap_plugin_descriptor) == 88 && alignof(clap_plugin_descriptor) == 8, "clap_plugin_descriptor size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_descriptor, clap_version, 0, 12, clap_version);
 TRELLIS_CLAP_FIELD(clap_plugin_descriptor, id, 16, 8, const char*);
@@ -244,6 +272,8 @@ static_assert(sizeof(clap_plugin_factory) == 24 && alignof(clap_plugin_factory) 
 TRELLIS_CLAP_FIELD(clap_plugin_factory, get_plugin_count, 0, 8, uint32_t (*)(const clap_plugin_factory*));
 TRELLIS_CLAP_FIELD(clap_plugin_factory, get_plugin_descriptor, 8, 8, const clap_plugin_descriptor*(*)(const clap_plugin_factory*, uint32_t));
 TRELLIS_CLAP_FIELD(clap_plugin_factory, create_plugin, 16, 8, const clap_plugin*(*)(const clap_plugin_factory*, const clap_host*, const char*));
+static_assert(sizeof(clap_plugin_gain_adjustment_metering) == 8 && alignof(clap_plugin_gain_adjustment_metering) == 8, "clap_plugin_gain_adjustment_metering size/align");
+TRELLIS_CLAP_FIELD(clap_plugin_gain_adjustment_metering, get, 0, 8, double (*)(const clap_plugin*));
 static_assert(sizeof(clap_plugin_gui) == 120 && alignof(clap_plugin_gui) == 8, "clap_plugin_gui size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_gui, is_api_supported, 0, 8, bool (*)(const clap_plugin*, const char*, bool));
 TRELLIS_CLAP_FIELD(clap_plugin_gui, get_preferred_api, 8, 8, bool (*)(const clap_plugin*, const char**, bool*));
@@ -262,6 +292,11 @@ TRELLIS_CLAP_FIELD(clap_plugin_gui, show, 104, 8, bool (*)(const clap_plugin*));
 TRELLIS_CLAP_FIELD(clap_plugin_gui, hide, 112, 8, bool (*)(const clap_plugin*));
 static_assert(sizeof(clap_plugin_latency) == 8 && alignof(clap_plugin_latency) == 8, "clap_plugin_latency size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_latency, get, 0, 8, uint32_t (*)(const clap_plugin*));
+static_assert(sizeof(clap_plugin_mini_curve_display) == 32 && alignof(clap_plugin_mini_curve_display) == 8, "clap_plugin_mini_curve_display size/align");
+TRELLIS_CLAP_FIELD(clap_plugin_mini_curve_display, get_curve_count, 0, 8, uint32_t (*)(const clap_plugin*));
+TRELLIS_CLAP_FIELD(clap_plugin_mini_curve_display, render, 8, 8, uint32_t (*)(const clap_plugin*, clap_mini_curve_display_curve_data*, uint32_t));
+TRELLIS_CLAP_FIELD(clap_plugin_mini_curve_display, set_observed, 16, 8, void (*)(const clap_plugin*, bool));
+TRELLIS_CLAP_FIELD(clap_plugin_mini_curve_display, get_axis_name, 24, 8, bool (*)(const clap_plugin*, uint32_t, char*, char*, uint32_t));
 static_assert(sizeof(clap_plugin_note_ports) == 16 && alignof(clap_plugin_note_ports) == 8, "clap_plugin_note_ports size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_note_ports, count, 0, 8, uint32_t (*)(const clap_plugin*, bool));
 TRELLIS_CLAP_FIELD(clap_plugin_note_ports, get, 8, 8, bool (*)(const clap_plugin*, uint32_t, bool, clap_note_port_info*));
@@ -274,12 +309,18 @@ TRELLIS_CLAP_FIELD(clap_plugin_params, text_to_value, 32, 8, bool (*)(const clap
 TRELLIS_CLAP_FIELD(clap_plugin_params, flush, 40, 8, void (*)(const clap_plugin*, const clap_input_events*, const clap_output_events*));
 static_assert(sizeof(clap_plugin_preset_load) == 8 && alignof(clap_plugin_preset_load) == 8, "clap_plugin_preset_load size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_preset_load, from_location, 0, 8, bool (*)(const clap_plugin*, uint32_t, const char*, const char*));
+static_assert(sizeof(clap_plugin_remote_controls) == 16 && alignof(clap_plugin_remote_controls) == 8, "clap_plugin_remote_controls size/align");
+TRELLIS_CLAP_FIELD(clap_plugin_remote_controls, count, 0, 8, uint32_t (*)(const clap_plugin*));
+TRELLIS_CLAP_FIELD(clap_plugin_remote_controls, get, 8, 8, bool (*)(const clap_plugin*, uint32_t, clap_remote_controls_page*));
 static_assert(sizeof(clap_plugin_render) == 16 && alignof(clap_plugin_render) == 8, "clap_plugin_render size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_render, has_hard_realtime_requirement, 0, 8, bool (*)(const clap_plugin*));
 TRELLIS_CLAP_FIELD(clap_plugin_render, set, 8, 8, bool (*)(const clap_plugin*, clap_plugin_render_mode));
 static_assert(sizeof(clap_plugin_state) == 16 && alignof(clap_plugin_state) == 8, "clap_plugin_state size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_state, save, 0, 8, bool (*)(const clap_plugin*, const clap_ostream*));
 TRELLIS_CLAP_FIELD(clap_plugin_state, load, 8, 8, bool (*)(const clap_plugin*, const clap_istream*));
+static_assert(sizeof(clap_plugin_state_context) == 16 && alignof(clap_plugin_state_context) == 8, "clap_plugin_state_context size/align");
+TRELLIS_CLAP_FIELD(clap_plugin_state_context, save, 0, 8, bool (*)(const clap_plugin*, const clap_ostream*, uint32_t));
+TRELLIS_CLAP_FIELD(clap_plugin_state_context, load, 8, 8, bool (*)(const clap_plugin*, const clap_istream*, uint32_t));
 static_assert(sizeof(clap_plugin_tail) == 8 && alignof(clap_plugin_tail) == 8, "clap_plugin_tail size/align");
 TRELLIS_CLAP_FIELD(clap_plugin_tail, get, 0, 8, uint32_t (*)(const clap_plugin*));
 static_assert(sizeof(clap_plugin_track_info) == 8 && alignof(clap_plugin_track_info) == 8, "clap_plugin_track_info size/align");
@@ -351,6 +392,12 @@ TRELLIS_CLAP_FIELD(clap_process, audio_inputs_count, 40, 4, uint32_t);
 TRELLIS_CLAP_FIELD(clap_process, audio_outputs_count, 44, 4, uint32_t);
 TRELLIS_CLAP_FIELD(clap_process, in_events, 48, 8, const clap_input_events*);
 TRELLIS_CLAP_FIELD(clap_process, out_events, 56, 8, const clap_output_events*);
+static_assert(sizeof(clap_remote_controls_page) == 552 && alignof(clap_remote_controls_page) == 4, "clap_remote_controls_page size/align");
+TRELLIS_CLAP_FIELD(clap_remote_controls_page, section_name, 0, 256, char[256]);
+TRELLIS_CLAP_FIELD(clap_remote_controls_page, page_id, 256, 4, clap_id);
+TRELLIS_CLAP_FIELD(clap_remote_controls_page, page_name, 260, 256, char[256]);
+TRELLIS_CLAP_FIELD(clap_remote_controls_page, param_ids, 516, 32, clap_id[8]);
+TRELLIS_CLAP_FIELD(clap_remote_controls_page, is_for_preset, 548, 1, bool);
 static_assert(sizeof(clap_track_info) == 280 && alignof(clap_track_info) == 8, "clap_track_info size/align");
 TRELLIS_CLAP_FIELD(clap_track_info, flags, 0, 8, uint64_t);
 TRELLIS_CLAP_FIELD(clap_track_info, name, 8, 256, char[256]);
@@ -371,8 +418,8 @@ TRELLIS_CLAP_FIELD(clap_window, uikit, 8, 8, clap_uiview);
 TRELLIS_CLAP_FIELD(clap_window, x11, 8, 8, clap_xwnd);
 TRELLIS_CLAP_FIELD(clap_window, win32, 8, 8, clap_hwnd);
 TRELLIS_CLAP_FIELD(clap_window, ptr, 8, 8, void*);
-
 #undef TRELLIS_CLAP_FIELD
+
 
 // Integer constants
 static_assert(CLAP_AUDIO_PORTS_RESCAN_CHANNEL_COUNT == 4, "CLAP_AUDIO_PORTS_RESCAN_CHANNEL_COUNT");
@@ -410,6 +457,14 @@ static_assert(CLAP_LOG_HOST_MISBEHAVING == 5, "CLAP_LOG_HOST_MISBEHAVING");
 static_assert(CLAP_LOG_INFO == 1, "CLAP_LOG_INFO");
 static_assert(CLAP_LOG_PLUGIN_MISBEHAVING == 6, "CLAP_LOG_PLUGIN_MISBEHAVING");
 static_assert(CLAP_LOG_WARNING == 2, "CLAP_LOG_WARNING");
+static_assert(CLAP_MINI_CURVE_DISPLAY_AXIS_NAME_CHANGED == 2, "CLAP_MINI_CURVE_DISPLAY_AXIS_NAME_CHANGED");
+static_assert(CLAP_MINI_CURVE_DISPLAY_CURVE_CHANGED == 1, "CLAP_MINI_CURVE_DISPLAY_CURVE_CHANGED");
+static_assert(CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_GAIN_REDUCTION == 4, "CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_GAIN_REDUCTION");
+static_assert(CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_GAIN_RESPONSE == 1, "CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_GAIN_RESPONSE");
+static_assert(CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_PHASE_RESPONSE == 2, "CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_PHASE_RESPONSE");
+static_assert(CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_TIME_SERIES == 5, "CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_TIME_SERIES");
+static_assert(CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_TRANSFER_CURVE == 3, "CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_TRANSFER_CURVE");
+static_assert(CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_UNSPECIFIED == 0, "CLAP_MINI_CURVE_DISPLAY_CURVE_KIND_UNSPECIFIED");
 static_assert(CLAP_NAME_SIZE == 256, "CLAP_NAME_SIZE");
 static_assert(CLAP_NOTE_DIALECT_CLAP == 1, "CLAP_NOTE_DIALECT_CLAP");
 static_assert(CLAP_NOTE_DIALECT_MIDI == 2, "CLAP_NOTE_DIALECT_MIDI");
@@ -460,9 +515,13 @@ static_assert(CLAP_PROCESS_CONTINUE_IF_NOT_QUIET == 2, "CLAP_PROCESS_CONTINUE_IF
 static_assert(CLAP_PROCESS_ERROR == 0, "CLAP_PROCESS_ERROR");
 static_assert(CLAP_PROCESS_SLEEP == 4, "CLAP_PROCESS_SLEEP");
 static_assert(CLAP_PROCESS_TAIL == 3, "CLAP_PROCESS_TAIL");
+static_assert(CLAP_REMOTE_CONTROLS_COUNT == 8, "CLAP_REMOTE_CONTROLS_COUNT");
 static_assert(CLAP_RENDER_OFFLINE == 1, "CLAP_RENDER_OFFLINE");
 static_assert(CLAP_RENDER_REALTIME == 0, "CLAP_RENDER_REALTIME");
 static_assert(CLAP_SECTIME_FACTOR == 2147483648u, "CLAP_SECTIME_FACTOR");
+static_assert(CLAP_STATE_CONTEXT_FOR_DUPLICATE == 2, "CLAP_STATE_CONTEXT_FOR_DUPLICATE");
+static_assert(CLAP_STATE_CONTEXT_FOR_PRESET == 1, "CLAP_STATE_CONTEXT_FOR_PRESET");
+static_assert(CLAP_STATE_CONTEXT_FOR_PROJECT == 3, "CLAP_STATE_CONTEXT_FOR_PROJECT");
 static_assert(CLAP_TIMESTAMP_UNKNOWN == 0, "CLAP_TIMESTAMP_UNKNOWN");
 static_assert(CLAP_TRACK_INFO_HAS_AUDIO_CHANNEL == 4, "CLAP_TRACK_INFO_HAS_AUDIO_CHANNEL");
 static_assert(CLAP_TRACK_INFO_HAS_TRACK_COLOR == 2, "CLAP_TRACK_INFO_HAS_TRACK_COLOR");
@@ -484,18 +543,27 @@ static_assert(CLAP_VERSION_REVISION == 10, "CLAP_VERSION_REVISION");
 
 // String constants
 static_assert(sizeof(CLAP_EXT_AUDIO_PORTS) == sizeof("clap.audio-ports") && trellis::clapabi::detail::sameText(CLAP_EXT_AUDIO_PORTS, "clap.audio-ports"), "CLAP_EXT_AUDIO_PORTS");
+static_assert(sizeof(CLAP_EXT_AUDIO_PORTS_ACTIVATION) == sizeof("clap.audio-ports-activation/2") && trellis::clapabi::detail::sameText(CLAP_EXT_AUDIO_PORTS_ACTIVATION, "clap.audio-ports-activation/2"), "CLAP_EXT_AUDIO_PORTS_ACTIVATION");
+static_assert(sizeof(CLAP_EXT_AUDIO_PORTS_ACTIVATION_COMPAT) == sizeof("clap.audio-ports-activation/draft-2") && trellis::clapabi::detail::sameText(CLAP_EXT_AUDIO_PORTS_ACTIVATION_COMPAT, "clap.audio-ports-activation/draft-2"), "CLAP_EXT_AUDIO_PORTS_ACTIVATION_COMPAT");
 static_assert(sizeof(CLAP_EXT_AUDIO_PORTS_CONFIG) == sizeof("clap.audio-ports-config") && trellis::clapabi::detail::sameText(CLAP_EXT_AUDIO_PORTS_CONFIG, "clap.audio-ports-config"), "CLAP_EXT_AUDIO_PORTS_CONFIG");
 static_assert(sizeof(CLAP_EXT_AUDIO_PORTS_CONFIG_INFO) == sizeof("clap.audio-ports-config-info/1") && trellis::clapabi::detail::sameText(CLAP_EXT_AUDIO_PORTS_CONFIG_INFO, "clap.audio-ports-config-info/1"), "CLAP_EXT_AUDIO_PORTS_CONFIG_INFO");
 static_assert(sizeof(CLAP_EXT_AUDIO_PORTS_CONFIG_INFO_COMPAT) == sizeof("clap.audio-ports-config-info/draft-0") && trellis::clapabi::detail::sameText(CLAP_EXT_AUDIO_PORTS_CONFIG_INFO_COMPAT, "clap.audio-ports-config-info/draft-0"), "CLAP_EXT_AUDIO_PORTS_CONFIG_INFO_COMPAT");
+static_assert(sizeof(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS) == sizeof("clap.configurable-audio-ports/1") && trellis::clapabi::detail::sameText(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS, "clap.configurable-audio-ports/1"), "CLAP_EXT_CONFIGURABLE_AUDIO_PORTS");
+static_assert(sizeof(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT) == sizeof("clap.configurable-audio-ports.draft1") && trellis::clapabi::detail::sameText(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT, "clap.configurable-audio-ports.draft1"), "CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT");
+static_assert(sizeof(CLAP_EXT_GAIN_ADJUSTMENT_METERING) == sizeof("clap.gain-adjustment-metering/0") && trellis::clapabi::detail::sameText(CLAP_EXT_GAIN_ADJUSTMENT_METERING, "clap.gain-adjustment-metering/0"), "CLAP_EXT_GAIN_ADJUSTMENT_METERING");
 static_assert(sizeof(CLAP_EXT_GUI) == sizeof("clap.gui") && trellis::clapabi::detail::sameText(CLAP_EXT_GUI, "clap.gui"), "CLAP_EXT_GUI");
 static_assert(sizeof(CLAP_EXT_LATENCY) == sizeof("clap.latency") && trellis::clapabi::detail::sameText(CLAP_EXT_LATENCY, "clap.latency"), "CLAP_EXT_LATENCY");
 static_assert(sizeof(CLAP_EXT_LOG) == sizeof("clap.log") && trellis::clapabi::detail::sameText(CLAP_EXT_LOG, "clap.log"), "CLAP_EXT_LOG");
+static_assert(sizeof(CLAP_EXT_MINI_CURVE_DISPLAY) == sizeof("clap.mini-curve-display/3") && trellis::clapabi::detail::sameText(CLAP_EXT_MINI_CURVE_DISPLAY, "clap.mini-curve-display/3"), "CLAP_EXT_MINI_CURVE_DISPLAY");
 static_assert(sizeof(CLAP_EXT_NOTE_PORTS) == sizeof("clap.note-ports") && trellis::clapabi::detail::sameText(CLAP_EXT_NOTE_PORTS, "clap.note-ports"), "CLAP_EXT_NOTE_PORTS");
 static_assert(sizeof(CLAP_EXT_PARAMS) == sizeof("clap.params") && trellis::clapabi::detail::sameText(CLAP_EXT_PARAMS, "clap.params"), "CLAP_EXT_PARAMS");
 static_assert(sizeof(CLAP_EXT_PRESET_LOAD) == sizeof("clap.preset-load/2") && trellis::clapabi::detail::sameText(CLAP_EXT_PRESET_LOAD, "clap.preset-load/2"), "CLAP_EXT_PRESET_LOAD");
 static_assert(sizeof(CLAP_EXT_PRESET_LOAD_COMPAT) == sizeof("clap.preset-load.draft/2") && trellis::clapabi::detail::sameText(CLAP_EXT_PRESET_LOAD_COMPAT, "clap.preset-load.draft/2"), "CLAP_EXT_PRESET_LOAD_COMPAT");
+static_assert(sizeof(CLAP_EXT_REMOTE_CONTROLS) == sizeof("clap.remote-controls/2") && trellis::clapabi::detail::sameText(CLAP_EXT_REMOTE_CONTROLS, "clap.remote-controls/2"), "CLAP_EXT_REMOTE_CONTROLS");
+static_assert(sizeof(CLAP_EXT_REMOTE_CONTROLS_COMPAT) == sizeof("clap.remote-controls.draft/2") && trellis::clapabi::detail::sameText(CLAP_EXT_REMOTE_CONTROLS_COMPAT, "clap.remote-controls.draft/2"), "CLAP_EXT_REMOTE_CONTROLS_COMPAT");
 static_assert(sizeof(CLAP_EXT_RENDER) == sizeof("clap.render") && trellis::clapabi::detail::sameText(CLAP_EXT_RENDER, "clap.render"), "CLAP_EXT_RENDER");
 static_assert(sizeof(CLAP_EXT_STATE) == sizeof("clap.state") && trellis::clapabi::detail::sameText(CLAP_EXT_STATE, "clap.state"), "CLAP_EXT_STATE");
+static_assert(sizeof(CLAP_EXT_STATE_CONTEXT) == sizeof("clap.state-context/2") && trellis::clapabi::detail::sameText(CLAP_EXT_STATE_CONTEXT, "clap.state-context/2"), "CLAP_EXT_STATE_CONTEXT");
 static_assert(sizeof(CLAP_EXT_TAIL) == sizeof("clap.tail") && trellis::clapabi::detail::sameText(CLAP_EXT_TAIL, "clap.tail"), "CLAP_EXT_TAIL");
 static_assert(sizeof(CLAP_EXT_THREAD_CHECK) == sizeof("clap.thread-check") && trellis::clapabi::detail::sameText(CLAP_EXT_THREAD_CHECK, "clap.thread-check"), "CLAP_EXT_THREAD_CHECK");
 static_assert(sizeof(CLAP_EXT_TRACK_INFO) == sizeof("clap.track-info/1") && trellis::clapabi::detail::sameText(CLAP_EXT_TRACK_INFO, "clap.track-info/1"), "CLAP_EXT_TRACK_INFO");
