@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "host/ResidentMemory.h"
 #include "host/AudioBuffers.h"
 #include "host/Host.h"
 #include "host/Module.h"
@@ -34,17 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-double ResidentMB() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0.0;
-  char line[256];
-  double kb = 0.0;
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-  }
-  std::fclose(status);
-  return kb / 1024.0;
-}
+using clapHost::ResidentMB;
 
 // CPU time of every thread of the process so far: unlike the wall clock, it
 // does not grow with other processes' load on a shared machine.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,16 @@ enum Param : clap_id {
 };
 
 std::shared_ptr<clapHost::Module> LoadVantor();
+
+// The state chunk of these values: little-endian doubles in parameter order.
+inline std::vector<uint8_t> StateOf(const std::vector<double>& values) {
+  std::vector<uint8_t> bytes(values.size() * 8);
+  std::memcpy(bytes.data(), values.data(), bytes.size());
+  return bytes;
+}
+
+// A state different from the defaults in every parameter.
+inline const std::vector<double> kCustom = {-24.5, 2, 3.5, 150, 80, 25, 1, 120, 1, 40, 1, 1};
 
 inline double DbToLinear(double db) { return std::pow(10.0, db / 20.0); }
 inline double LinearToDb(double x) { return 20.0 * std::log10(x); }

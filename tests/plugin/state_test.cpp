@@ -8,15 +8,6 @@
 namespace vantorTest {
 namespace {
 
-std::vector<uint8_t> StateOf(const std::vector<double>& values) {
-  std::vector<uint8_t> bytes(values.size() * 8);
-  std::memcpy(bytes.data(), values.data(), bytes.size());
-  return bytes;
-}
-
-// A state different from the defaults in every parameter.
-const std::vector<double> kCustom = {-24.5, 2, 3.5, 150, 80, 25, 1, 120, 1, 40, 1, 1};
-
 class State : public VantorTest {
  protected:
   void SetUp() override {

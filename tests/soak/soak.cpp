@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/ResidentMemory.h"
 #include "host/AudioBuffers.h"
 #include "host/Events.h"
 #include "host/Host.h"
@@ -58,17 +59,7 @@ constexpr double kRssGrowthLimitMB = 8.0;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double ResidentMB() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0.0;
-  char line[256];
-  double kb = 0.0;
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-  }
-  std::fclose(status);
-  return kb / 1024.0;
-}
+using clapHost::ResidentMB;
 
 int EntriesIn(const char* directory) {
   DIR* dir = opendir(directory);

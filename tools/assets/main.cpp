@@ -71,13 +71,13 @@ bool writePng(cairo_surface_t* surface, const std::string& path)
 
 // Beside a vertical strip, its pieces when they are much smaller than it; an
 // old pair is removed when they are not.
-bool writeFilmStripPieces(cairo_surface_t* strip, const BitmapSpec& spec, const std::string& stripPath)
+bool writeFilmStripPieces(cairo_surface_t* strip, const BitmapSpec& art, const std::string& stripPath)
 {
     const std::string layoutPath = trellis::gfx::FilmStripLayoutPath(stripPath);
     const std::string piecesPath = trellis::gfx::FilmStripPiecesPath(stripPath);
     std::optional<FilmStripPieces> split;
-    if (spec.gridColumns == 0)
-        split = splitFilmStrip(strip, spec.frameCount);
+    if (art.gridColumns == 0)
+        split = splitFilmStrip(strip, art.frameCount);
     if (!split) {
         std::error_code ignored;
         std::filesystem::remove(layoutPath, ignored);
