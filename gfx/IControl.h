@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/IGraphicsTypes.h"
+#include "gfx/GfxTypes.h"
 #include "trellis/ParamTuple.h"
 
 namespace trellis::gfx {

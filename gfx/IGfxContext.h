@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gfx/IControl.h"
-#include "gfx/IGraphicsTypes.h"
+#include "gfx/GfxTypes.h"
 #include "gfx/IPathTypes.h"
 #include "gfx/IRECTList.h"
 #include "gfx/PlatformFont.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gfx/IGraphicsTypes.h"
+#include "gfx/GfxTypes.h"
 
 namespace trellis::gfx {
 

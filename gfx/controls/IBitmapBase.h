@@ -2,7 +2,7 @@
 // that pick a frame for a normalised value and place it in the bounds.
 #pragma once
 
-#include "gfx/IGraphicsTypes.h"
+#include "gfx/GfxTypes.h"
 
 namespace trellis::gfx {
 

@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "gfx/IGfxContextDelegate.h"
-#include "gfx/IGraphicsTypes.h"
+#include "gfx/GfxTypes.h"
 #include "trellis/IEditorDelegate.h"
 
 namespace trellis::gfx {

@@ -2,7 +2,7 @@
 // absolute path), from bytes in memory, or by family through fontconfig.
 #pragma once
 
-#include "gfx/IGraphicsTypes.h"
+#include "gfx/GfxTypes.h"
 #include "gfx/PlatformFont.h"
 
 namespace trellis::gfx::linux_fonts {

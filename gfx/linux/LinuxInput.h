@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/IGraphicsTypes.h"
+#include "gfx/GfxTypes.h"
 
 namespace trellis::gfx::linux_input {
 
