@@ -73,7 +73,8 @@ vantor::~vantor() {
 
 void vantor::OnParamChange(int paramIdx) {
   if (paramIdx < 0 || paramIdx >= kNumParams) return;
-  const double v = GetParam(paramIdx)->Value();
+  // The sound follows the host's modulation on top of the base value.
+  const double v = ModulatedValue(paramIdx);
   const int asInt = static_cast<int>(v);
   switch (paramIdx) {
     case kThreshold: mThresholdTarget = v; break;
@@ -109,14 +110,20 @@ void vantor::OnParamChange(int paramIdx) {
 
 void vantor::UpdateCoefficients() {
   const double fs = EffectiveSampleRate();
-  mAttackCoef = OnePoleCoefficient(GetParam(kAttack)->Value() / 1000000.0, fs);
-  mReleaseCoef = OnePoleCoefficient(GetParam(kRelease)->Value() / 1000.0, fs);
+  mAttackCoef = OnePoleCoefficient(ModulatedValue(kAttack) / 1000000.0, fs);
+  mReleaseCoef = OnePoleCoefficient(ModulatedValue(kRelease) / 1000.0, fs);
   mBoostRiseCoef = OnePoleCoefficient(0.00001, fs);
   mBoostFallCoef = OnePoleCoefficient(kBoostFallSeconds, fs);
 }
 
 void vantor::InterpolateControls() {
   for (SmoothedControl* c : {&mThreshold, &mCompensation, &mParallel, &mImpetus}) c->step();
+}
+
+bool vantor::FilterStepDue(double frequencyHz) {
+  if (mFilterStepBlock == HostBlockIndex() && frequencyHz == mFilter.frequencyHz) return false;
+  mFilterStepBlock = HostBlockIndex();
+  return true;
 }
 
 void vantor::ApplyMeterMode(int meterMode) {

@@ -148,6 +148,11 @@ class vantor final : public trellis::Plugin {
   // Set while the HiRes path runs the later chunks of a host block, which
   // already had the filter's glide step.
   bool mFilterStepTaken = false;
+  // The filter's cutoff takes one glide step per host block, however many
+  // pieces the block's events cut it into, and one more where an event moves
+  // the cutoff within the block, so its glide starts at that sample.
+  bool FilterStepDue(double frequencyHz);
+  uint64_t mFilterStepBlock = ~uint64_t{0};
 
   // Scratch of the signal path's passes: one chunk of frames at a time, so it
   // stays in the first-level cache whatever the host's block size.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,8 +42,13 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
 
   // Queue consumers shared by process and paramsFlush.
   void ProcessInputEvents(const clap_input_events* events) noexcept;
+  void ApplyInputEvent(const clap_event_header* header) noexcept;
   void ProcessOutputParams(const clap_output_events* events) noexcept;
   void ProcessOutputEvents(const clap_output_events* events, int nFrames) noexcept;
+
+  // The value the sound follows: the base value plus the host's modulation,
+  // clamped to the range (any thread; a relaxed read).
+  double ModulatedValue(int paramIdx) const noexcept;
 
   int CurrentConfigIndex() const noexcept { return mConfigIdx; }
   // Channels of the host's first input port in the current block (at most
@@ -128,6 +134,12 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   uint32_t remoteControlsCount() noexcept override;
   bool remoteControlsGet(uint32_t pageIndex, clap_remote_controls_page* page) noexcept override;
 
+  const void* furtherExtension(const char* id) noexcept override;
+
+  // clap.audio-ports-activation/2: main thread, not while processing
+  bool implementsAudioPortsActivation() const noexcept;
+  bool audioPortsSetActive(bool isInput, uint32_t portIndex, bool isActive, uint32_t sampleSize) noexcept;
+
  private:
   struct HostParamChange {
     enum Kind : int32_t { kBeginGesture = 0, kValue = 1, kEndGesture = 2 };
@@ -139,8 +151,19 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // Larger host blocks are split; this bounds what activate allocates.
   static constexpr uint32_t kMaxBlockSize = 1u << 16;
 
+  // The input port that carries the sidechain, when a configuration has one.
+  static constexpr uint32_t kSidechainPort = 1;
+  static const clap_plugin_audio_ports_activation sAudioPortsActivation;
+  static IClapPlugin* From(const clap_plugin* plugin) noexcept;
+
   bool IsValidParamId(clap_id id) const noexcept { return id < static_cast<clap_id>(NParams()); }
   bool IsContinuous(int paramIdx) const noexcept;
+  bool IsModulatable(int paramIdx) const noexcept;
+  // Audio thread (events) or main thread (flush while inactive).
+  void SetModulation(int paramIdx, double amount) noexcept;
+  // Ends every modulation and re-applies the base values of the parameters
+  // that had one.
+  void ClearModulation() noexcept;
   void FlushParamsIfNeeded();
   void RequestParamsRescan();
   void SetDefaultConfig();
@@ -148,6 +171,10 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // The configuration that a host's port requests describe, or -1 when none does.
   int ConfigForRequests(const clap_audio_port_configuration_request* requests, uint32_t count) const;
   void ReadTransport(const clap_event_transport* transport) noexcept;
+  // Events that end a piece of the block: those that change the sound from their sample on.
+  static bool SplitsBlock(const clap_event_header* header) noexcept;
+  // Frames [begin, end) of the host block, in pieces of at most the block size.
+  void ProcessFrames(const clap_process* process, uint32_t begin, uint32_t end, bool use64) noexcept;
   void ProcessChunk(const clap_process* process, uint32_t offset, uint32_t nFrames, bool use64) noexcept;
 
   // Editor window (clap.gui). Stores the parent and opens the editor in it.
@@ -185,6 +212,11 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   std::atomic<bool> mRestartRequested{false};
   std::atomic<int> mPendingLatency{0};
   std::vector<RemoteControlPage> mRemoteControlPages;
+  // One modulation amount per parameter in CLAP value units, sized in the
+  // constructor so the audio thread never allocates.
+  std::unique_ptr<std::atomic<double>[]> mModulation;
+  // The host may switch the sidechain port off (main thread); read per block.
+  std::atomic<bool> mSidechainPortActive{true};
 };
 
 }  // namespace trellis
