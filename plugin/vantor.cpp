@@ -106,6 +106,9 @@ void vantor::OnParamChange(int paramIdx) {
     case kMeter: mMeterMode = asInt; break;
     default: break;
   }
+  // These shape the static transfer curve a host may be showing.
+  if (paramIdx == kThreshold || paramIdx == kRatio || paramIdx == kCompensation || paramIdx == kAutoMakeup)
+    MiniCurvesChanged();
 }
 
 void vantor::UpdateCoefficients() {
@@ -218,6 +221,7 @@ void vantor::OnReset() {
 }
 
 void vantor::OnIdle() {
+  NotifyMiniCurveChanges();
   // Take the flag before the value: a hand-over that lands in between
   // raises the flag again and is read at the next tick, never lost.
   if (mLatencyChangePending.exchange(false)) {

@@ -53,7 +53,7 @@ class IProcessor {
   // main thread, on activation (true) and deactivation (false)
   virtual void OnActivate(bool /*active*/) {}
   // audio thread, after the last piece of a host block with frames in it
-  virtual void OnHostBlockEnd() {}
+  virtual void OnHostBlockEnd(int /*nFrames*/) {}
 
   // ---- State (set on the main thread while not processing) ----
 

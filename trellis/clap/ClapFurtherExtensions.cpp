@@ -14,6 +14,9 @@ IClapPlugin* IClapPlugin::From(const clap_plugin* plugin) noexcept {
 const void* IClapPlugin::furtherExtension(const char* id) noexcept {
   if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS_ACTIVATION) || !std::strcmp(id, CLAP_EXT_AUDIO_PORTS_ACTIVATION_COMPAT))
     return implementsAudioPortsActivation() ? &sAudioPortsActivation : nullptr;
+  if (!std::strcmp(id, CLAP_EXT_GAIN_ADJUSTMENT_METERING))
+    return ReportsGainAdjustment() ? &sGainAdjustmentMetering : nullptr;
+  if (!std::strcmp(id, CLAP_EXT_MINI_CURVE_DISPLAY)) return MiniCurveCount() > 0 ? &sMiniCurveDisplay : nullptr;
   return nullptr;
 }
 

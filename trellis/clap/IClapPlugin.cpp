@@ -82,6 +82,8 @@ void IClapPlugin::deactivate() noexcept {
   OnActivate(false);
 }
 
+void IClapPlugin::stopProcessing() noexcept { mGainAdjustmentDb.store(0.0, std::memory_order_relaxed); }
+
 void IClapPlugin::reset() noexcept {
   ClearModulation();
   OnReset();
@@ -203,7 +205,7 @@ clap_process_status IClapPlugin::process(const clap_process* p) noexcept {
   }
   ProcessFrames(p, processed, frames, use64);
   BeginLastPiece();
-  if (frames > 0) OnHostBlockEnd();
+  if (frames > 0) OnHostBlockEnd(static_cast<int>(frames));
 
   ProcessOutputEvents(p->out_events, static_cast<int>(p->frames_count));
 

@@ -50,6 +50,15 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // clamped to the range (any thread; a relaxed read).
   double ModulatedValue(int paramIdx) const noexcept;
 
+  // The plug-in's gain change in dB at the last sample it processed, for the
+  // host's own meter (audio thread, lock-free).
+  void PublishGainAdjustment(double db) noexcept { mGainAdjustmentDb.store(db, std::memory_order_relaxed); }
+  // Something the mini curves show changed (any thread, lock-free): the idle
+  // timer tells an observing host through NotifyMiniCurveChanges.
+  void MiniCurvesChanged() noexcept { mMiniCurvesChanged.store(true, std::memory_order_relaxed); }
+  // Idle timer thread.
+  void NotifyMiniCurveChanges();
+
   int CurrentConfigIndex() const noexcept { return mConfigIdx; }
   // Channels of the host's first input port in the current block (at most
   // the widest main bus): what is main signal and what is sidechain.
@@ -63,7 +72,7 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames) noexcept override;  // main
   void deactivate() noexcept override;                                                     // main
   bool startProcessing() noexcept override { return true; }                                // audio
-  void stopProcessing() noexcept override {}                                               // audio
+  void stopProcessing() noexcept override;                                                 // audio
   void reset() noexcept override;                                                          // audio
   clap_process_status process(const clap_process* process) noexcept override;              // audio
 
@@ -78,6 +87,17 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool implementsGui() const noexcept override { return HasUI(); }
   bool implementsRemoteControls() const noexcept override { return !mRemoteControlPages.empty(); }
   bool implementsConfigurableAudioPorts() const noexcept override { return NIOConfigs() > 0; }
+  virtual bool ReportsGainAdjustment() const noexcept { return false; }
+
+  // Mini curves the plug-in offers (main thread). RenderMiniCurve sets the
+  // curve's kind and fills its values over the host's ranges (MiniCurveHints).
+  virtual uint32_t MiniCurveCount() const noexcept { return 0; }
+  virtual bool RenderMiniCurve(uint32_t, clap_mini_curve_display_curve_data&) noexcept { return false; }
+  virtual bool MiniCurveAxisNames(uint32_t, const char**, const char**) const noexcept { return false; }
+  // Curves that change by themselves (a history): the host renders them regularly.
+  virtual bool MiniCurvesAreDynamic() const noexcept { return false; }
+  // The host's ranges for a kind of curve; false when it has none.
+  bool MiniCurveHints(uint32_t curveKind, clap_mini_curve_display_curve_hints& hints) noexcept;
 
   // clap.params
   uint32_t paramsCount() const noexcept override;
@@ -136,6 +156,15 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
 
   const void* furtherExtension(const char* id) noexcept override;
 
+  // clap.gain-adjustment-metering/0 (draft): audio thread
+  double gainAdjustmentGet() const noexcept;
+
+  // clap.mini-curve-display/3 (draft): main thread
+  uint32_t miniCurveCount() noexcept { return MiniCurveCount(); }
+  uint32_t miniCurveRender(clap_mini_curve_display_curve_data* curves, uint32_t size) noexcept;
+  void miniCurveSetObserved(bool observed) noexcept;
+  bool miniCurveAxisNames(uint32_t index, char* xName, char* yName, uint32_t capacity) noexcept;
+
   // clap.audio-ports-activation/2: main thread, not while processing
   bool implementsAudioPortsActivation() const noexcept;
   bool audioPortsSetActive(bool isInput, uint32_t portIndex, bool isActive, uint32_t sampleSize) noexcept;
@@ -154,6 +183,9 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // The input port that carries the sidechain, when a configuration has one.
   static constexpr uint32_t kSidechainPort = 1;
   static const clap_plugin_audio_ports_activation sAudioPortsActivation;
+  static const clap_plugin_gain_adjustment_metering sGainAdjustmentMetering;
+  static const clap_plugin_mini_curve_display sMiniCurveDisplay;
+  const clap_host_mini_curve_display* HostMiniCurveDisplay() noexcept;
   static IClapPlugin* From(const clap_plugin* plugin) noexcept;
 
   bool IsValidParamId(clap_id id) const noexcept { return id < static_cast<clap_id>(NParams()); }
@@ -217,6 +249,14 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   std::unique_ptr<std::atomic<double>[]> mModulation;
   // The host may switch the sidechain port off (main thread); read per block.
   std::atomic<bool> mSidechainPortActive{true};
+  std::atomic<double> mGainAdjustmentDb{0.0};
+  // Mini curves: the host's table (looked up on the main thread at first
+  // use), whether it shows them, and a change waiting to be told.
+  const clap_host_mini_curve_display* mHostMiniCurveDisplay = nullptr;
+  bool mHostMiniCurveDisplayLookedUp = false;
+  std::atomic<bool> mMiniCurvesObserved{false};
+  std::atomic<bool> mMiniCurvesChanged{false};
+  std::atomic<bool> mMiniCurveCallbackQueued{false};
 };
 
 }  // namespace trellis
