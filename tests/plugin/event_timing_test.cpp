@@ -14,6 +14,7 @@ struct TimedValue {
   uint32_t time;
   clap_id param;
   double value;
+  bool modulation = false;  // a modulation amount rather than a value
 };
 
 class EventTiming : public VantorTest {
@@ -33,7 +34,12 @@ class EventTiming : public VantorTest {
     for (int b = 0; b < 20; ++b) instance->process(buffers);
     clapHost::InputEvents in;
     in.setKeepsTimeOrder(false);
-    for (const TimedValue& e : events) in.paramValue(e.time, e.param, e.value);
+    for (const TimedValue& e : events) {
+      if (e.modulation)
+        in.paramMod(e.time, e.param, e.value);
+      else
+        in.paramValue(e.time, e.param, e.value);
+    }
     instance->process(buffers, &in);
     std::vector<double> out(kFrames);
     for (uint32_t i = 0; i < kFrames; ++i) out[i] = buffers.output(0, 0, i);
@@ -45,9 +51,13 @@ constexpr double kPlus6Db = 0.65;  // Compensation +6 dB, normalised over -20..2
 
 TEST_F(EventTiming, AnEventChangesTheOutputFromItsSampleOnAndNotBefore) {
   const std::vector<double> plain = BlockWith({});
-  const std::vector<double> changed = BlockWith({{128, kCompensation, kPlus6Db}});
-  for (uint32_t i = 0; i < 128; ++i) ASSERT_EQ(changed[i], plain[i]) << "sample " << i;
-  for (uint32_t i = 128; i < kFrames; ++i) ASSERT_GT(std::fabs(changed[i]), std::fabs(plain[i])) << "sample " << i;
+  for (bool modulation : {false, true}) {
+    SCOPED_TRACE(modulation ? "modulation" : "value");
+    const std::vector<double> changed =
+        BlockWith({{128, kCompensation, modulation ? kPlus6Db - 0.5 : kPlus6Db, modulation}});
+    for (uint32_t i = 0; i < 128; ++i) ASSERT_EQ(changed[i], plain[i]) << "sample " << i;
+    for (uint32_t i = 128; i < kFrames; ++i) ASSERT_GT(std::fabs(changed[i]), std::fabs(plain[i])) << "sample " << i;
+  }
 }
 
 // What a host sends, and the in-order block it must sound like.
@@ -65,6 +75,7 @@ TEST_F(EventTiming, TimesOutOfOrderOrPastTheBlockAreClampedIntoIt) {
        {{64, kCompensation, kPlus6Db}, {64, kCompensation, 0.3}},
        {{64, kCompensation, 0.3}}},
       {"at the first sample", {{0, kThreshold, 0.7}}, {{0, kThreshold, 0.7}}},
+      {"modulation past the block", {{400, kCompensation, 0.15, true}}, {{255, kCompensation, 0.15, true}}},
   };
   const std::vector<double> plain = BlockWith({});
   for (const Case& c : cases) {
