@@ -30,6 +30,10 @@ InputEvents::InputEvents() {
 }
 
 void InputEvents::push(const clap_event_header_t& event) {
+  if (!keepsTimeOrder_) {
+    events_.emplace_back(event);
+    return;
+  }
   // upper_bound keeps events of equal time in the order they were added.
   auto pos = std::upper_bound(events_.begin(), events_.end(), event.time,
                               [](uint32_t time, const OwnedEvent& e) { return time < e.header()->time; });

@@ -32,6 +32,8 @@ public:
 
   // Copies the event (header.size bytes) after every event with the same or an earlier time.
   void push(const clap_event_header_t& event);
+  // Off: push appends whatever the time, to model a host that breaks the time order.
+  void setKeepsTimeOrder(bool keep) { keepsTimeOrder_ = keep; }
 
   void paramValue(uint32_t time, clap_id paramId, double value, void* cookie = nullptr);
   void paramMod(uint32_t time, clap_id paramId, double amount, void* cookie = nullptr);
@@ -46,6 +48,7 @@ public:
 private:
   clap_input_events_t list_{};
   std::vector<OwnedEvent> events_;
+  bool keepsTimeOrder_ = true;
 };
 
 class OutputEvents {

@@ -106,7 +106,7 @@ void vantor::ProcessAudioBlock(double** inputs, double** outputs, int nFrames, b
     ProcessDirectBlock(inputs, outputs, nFrames, nOut);
 
   if (mHiResSwitching) ApplyHiResFade(outputs, nFrames, nOut);
-  if (sendMeters) PushMeters(stereo);
+  if (sendMeters && EndsHostBlock()) PushMeters(stereo);
 }
 
 void vantor::ApplyHiResFade(double** outputs, int nFrames, int nOut) {
@@ -233,7 +233,7 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
 
   s.filterOn = filterFreq > kFilterOffHz;
   // One glide step of the filter's cutoff per host block.
-  if (s.filterOn && !mFilterStepTaken) mFilter.SetFreq(filterFreq);
+  if (s.filterOn && !mFilterStepTaken && FilterStepDue(filterFreq)) mFilter.SetFreq(filterFreq);
 
   s.inAttack = mInputEnvelope.getAttackCoef();
   s.inRelease = mInputEnvelope.getReleaseCoef();

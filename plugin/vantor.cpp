@@ -73,7 +73,8 @@ vantor::~vantor() {
 
 void vantor::OnParamChange(int paramIdx) {
   if (paramIdx < 0 || paramIdx >= kNumParams) return;
-  const double v = GetParam(paramIdx)->Value();
+  // The sound follows the host's modulation on top of the base value.
+  const double v = ModulatedValue(paramIdx);
   const int asInt = static_cast<int>(v);
   switch (paramIdx) {
     case kThreshold: mThresholdTarget = v; break;
@@ -105,18 +106,27 @@ void vantor::OnParamChange(int paramIdx) {
     case kMeter: mMeterMode = asInt; break;
     default: break;
   }
+  // These shape the static transfer curve a host may be showing.
+  if (paramIdx == kThreshold || paramIdx == kRatio || paramIdx == kCompensation || paramIdx == kAutoMakeup)
+    MiniCurvesChanged();
 }
 
 void vantor::UpdateCoefficients() {
   const double fs = EffectiveSampleRate();
-  mAttackCoef = OnePoleCoefficient(GetParam(kAttack)->Value() / 1000000.0, fs);
-  mReleaseCoef = OnePoleCoefficient(GetParam(kRelease)->Value() / 1000.0, fs);
+  mAttackCoef = OnePoleCoefficient(ModulatedValue(kAttack) / 1000000.0, fs);
+  mReleaseCoef = OnePoleCoefficient(ModulatedValue(kRelease) / 1000.0, fs);
   mBoostRiseCoef = OnePoleCoefficient(0.00001, fs);
   mBoostFallCoef = OnePoleCoefficient(kBoostFallSeconds, fs);
 }
 
 void vantor::InterpolateControls() {
   for (SmoothedControl* c : {&mThreshold, &mCompensation, &mParallel, &mImpetus}) c->step();
+}
+
+bool vantor::FilterStepDue(double frequencyHz) {
+  if (mFilterStepBlock == HostBlockIndex() && frequencyHz == mFilter.frequencyHz) return false;
+  mFilterStepBlock = HostBlockIndex();
+  return true;
 }
 
 void vantor::ApplyMeterMode(int meterMode) {
@@ -211,6 +221,7 @@ void vantor::OnReset() {
 }
 
 void vantor::OnIdle() {
+  NotifyMiniCurveChanges();
   // Take the flag before the value: a hand-over that lands in between
   // raises the flag again and is read at the next tick, never lost.
   if (mLatencyChangePending.exchange(false)) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "plugin/GainReductionHistory.h"
 #include "plugin/Oversampler.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/dsp/Envelope.h"
@@ -51,9 +52,20 @@ class vantor final : public trellis::Plugin {
   // audio thread
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void ProcessWhileBypassed(double** inputs, int nFrames) override;
+  // audio thread: the host's meter and the gain-reduction history, per host block
+  void OnHostBlockEnd(int nFrames) override;
 
   void UpdateCoefficients();
   void InterpolateControls();
+
+  // The host's gain-reduction meter and mini curves (MiniCurves.cpp).
+  bool ReportsGainAdjustment() const noexcept override { return true; }
+  uint32_t MiniCurveCount() const noexcept override;
+  bool RenderMiniCurve(uint32_t index, clap_mini_curve_display_curve_data& curve) noexcept override;
+  bool MiniCurveAxisNames(uint32_t index, const char** x, const char** y) const noexcept override;
+  bool MiniCurvesAreDynamic() const noexcept override { return true; }
+  // The static transfer curve: the settled output level for a steady input level.
+  double StaticOutputDb(double inputDb) const;
 
   // The "All In" boost falls back towards 0 between transients with this time
   // constant, so the ratio relaxes to 12:1 once the program calms down.
@@ -148,6 +160,11 @@ class vantor final : public trellis::Plugin {
   // Set while the HiRes path runs the later chunks of a host block, which
   // already had the filter's glide step.
   bool mFilterStepTaken = false;
+  // The filter's cutoff takes one glide step per host block, however many
+  // pieces the block's events cut it into, and one more where an event moves
+  // the cutoff within the block, so its glide starts at that sample.
+  bool FilterStepDue(double frequencyHz);
+  uint64_t mFilterStepBlock = ~uint64_t{0};
 
   // Scratch of the signal path's passes: one chunk of frames at a time, so it
   // stays in the first-level cache whatever the host's block size.
@@ -224,4 +241,7 @@ class vantor final : public trellis::Plugin {
   // offline rendering
   bool mOfflineState = false;
   bool mHiResForced = false;
+
+  // the last seconds of gain reduction, for the host's history curve
+  GainReductionHistory mGainReductionHistory;
 };

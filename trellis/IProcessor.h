@@ -7,6 +7,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ class IProcessor {
   virtual void OnReset() {}
   // main thread, on activation (true) and deactivation (false)
   virtual void OnActivate(bool /*active*/) {}
+  // audio thread, after the last piece of a host block with frames in it
+  virtual void OnHostBlockEnd(int /*nFrames*/) {}
 
   // ---- State (set on the main thread while not processing) ----
 
@@ -145,6 +148,22 @@ class IProcessor {
   // main thread. Allocates the delay line for the current channels and latency.
   void InitLatencyDelay();
 
+  // ---- Host blocks in pieces (audio thread) ----
+
+  // The binding may hand one host block to ProcessBlock in several pieces,
+  // split where parameter events land, so each takes effect at its own
+  // sample. What happens once per host block (meters, a glide's per-block
+  // step) asks these instead of counting ProcessBlock calls. Without a
+  // binding that marks blocks, every call ends a block.
+  uint64_t HostBlockIndex() const noexcept { return mHostBlockIndex; }
+  bool EndsHostBlock() const noexcept { return mEndsHostBlock; }
+  void BeginHostBlock() noexcept {
+    ++mHostBlockIndex;
+    mEndsHostBlock = false;
+  }
+  // The next piece is the host block's last.
+  void BeginLastPiece() noexcept { mEndsHostBlock = true; }
+
  protected:
   TimeInfo mTimeInfo;
 
@@ -176,6 +195,8 @@ class IProcessor {
   std::vector<ChannelData> mInChannels;
   std::vector<ChannelData> mOutChannels;
   std::unique_ptr<LatencyDelay> mLatencyDelay;
+  uint64_t mHostBlockIndex = 0;
+  bool mEndsHostBlock = true;
 };
 
 }  // namespace trellis

@@ -22,19 +22,20 @@ struct InfoCase {
   const char* defaultText;
 };
 
-// Continuous parameters are seen normalised (0x8020), switches in their real
-// values and stepped (0x8021); HiRes cannot be automated (0x8001).
+// Continuous parameters are seen normalised and can be modulated (0x8420),
+// switches in their real values and stepped (0x8021); HiRes cannot be
+// automated (0x8001).
 const InfoCase kInfo[] = {
-    {kThreshold, "Threshold", 0x8020, 0, 1, 1.0, "0.0 dB"},
+    {kThreshold, "Threshold", 0x8420, 0, 1, 1.0, "0.0 dB"},
     {kRatio, "Ratio", 0x8021, 0, 4, 0, "4:1"},
-    {kCompensation, "Compensation", 0x8020, 0, 1, 0.5, "0.0 dB"},
-    {kAttack, "Attack", 0x8020, 0, 1, 15.0 / 1995.0, "20 uS"},
-    {kRelease, "Release", 0x8020, 0, 1, 249.0 / 999.0, "250 mS"},
-    {kParallel, "Parallel", 0x8020, 0, 1, 0, "0.00 %"},
+    {kCompensation, "Compensation", 0x8420, 0, 1, 0.5, "0.0 dB"},
+    {kAttack, "Attack", 0x8420, 0, 1, 15.0 / 1995.0, "20 uS"},
+    {kRelease, "Release", 0x8420, 0, 1, 249.0 / 999.0, "250 mS"},
+    {kParallel, "Parallel", 0x8420, 0, 1, 0, "0.00 %"},
     {kHiRes, "HiRes", 0x8001, 0, 1, 0, "Off"},
-    {kDetectorHPF, "Detector HPF", 0x8020, 0, 1, 0, "10 Hz"},
+    {kDetectorHPF, "Detector HPF", 0x8420, 0, 1, 0, "10 Hz"},
     {kSidechain, "Sidechain", 0x8021, 0, 1, 0, "Off"},
-    {kImpetus, "Impetus", 0x8020, 0, 1, 0, "0.00 %"},
+    {kImpetus, "Impetus", 0x8420, 0, 1, 0, "0.00 %"},
     {kAutoMakeup, "Auto Makeup", 0x8021, 0, 1, 0, "Off"},
     {kMeter, "Meter", 0x8021, 0, 1, 0, "Output"},
 };

@@ -9,7 +9,9 @@
 // The model uses the plug-in's own converters for HiRes (quillmere::Oversampler)
 // and its biquad's coefficient computation; the detector and gain stage, the
 // glides, the parameter reactions and the HiRes fade are written out here.
-// Events apply at the first sample of their block, as the process loop does.
+// Events apply at their own sample, as the process loop does: the model runs
+// the block in pieces that end where an event lands. The detector filter's
+// cutoff takes one glide step per host block, and one where an event moves it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -84,7 +86,11 @@ class ReferenceCompressor {
     Reset();
   }
 
-  // inputs: every input channel in port order; outputs: the output channels.
+  // A new host block: its first piece takes the filter's glide step.
+  void BeginBlock() { mFilterStepped = false; }
+
+  // One piece of a block. inputs: every input channel in port order;
+  // outputs: the output channels.
   void Process(std::vector<const double*> inputs, std::vector<double*> outputs, int n) {
     trellis::DenormalGuard denormals;
     StartHiResSwitchIfRequested();
@@ -248,7 +254,10 @@ class ReferenceCompressor {
     const bool useSidechain = mSidechainOn && sc0;
     const bool stereoSidechain = sc1 && stereoIn;
     const bool filterOn = mFilterFreq > 10.0;
-    if (filterOn) mFilter.SetFreq(mFilterFreq);
+    if (filterOn && (!mFilterStepped || mFilterFreq != mFilter.frequencyHz)) {
+      mFilter.SetFreq(mFilterFreq);
+      mFilterStepped = true;
+    }
     const double divisor = mRatio - 1.0 > 1.0 ? mRatio - 1.0 : 1.0;
     const double limit = 0.5 / mImpetusAmount;
 
@@ -332,6 +341,7 @@ class ReferenceCompressor {
   bool mSidechainOn = false, mAutoMakeup = false;
   rbjfilter mFilter;
   double mFilterFreq = 10.0;
+  bool mFilterStepped = false;
   double mEnvelopeDb = 0, mBoost = 0;
 
   int mHiResRequest = -1;
@@ -425,14 +435,23 @@ TEST_F(ReferenceCompare, PluginMatchesThePerSampleModelEverywhere) {
       for (int start = 0; start < kFrames; ++blocks) {
         const int pick = int(unit(random) * 12);
         const int n = std::min(kFrames - start, pick < 11 ? sizes[pick] : 1 + int(unit(random) * 4095));
-        clapHost::InputEvents events;
+        // Events at random samples of the block, in time order; the model
+        // applies each where it lands.
+        struct Change {
+          int time, id;
+          double value;
+        };
+        std::vector<Change> changes;
         for (int id = 0; id < kParams; ++id) {
           if (unit(random) > (id == kHiRes ? 0.03 : 0.05)) continue;
           const double value = kRanges[id].continuous ? unit(random) : std::floor(unit(random) * (kRanges[id].max + 1));
-          events.paramValue(0, clap_id(id), value);
-          model.SetParam(id, value);
+          const int time = unit(random) < 0.3 ? 0 : std::min(n - 1, int(unit(random) * n));
+          changes.push_back({time, id, value});
           if (id == kHiRes) ++hiResSwitches;
         }
+        std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.time < b.time; });
+        clapHost::InputEvents events;
+        for (const Change& change : changes) events.paramValue(uint32_t(change.time), clap_id(change.id), change.value);
 
         clapHost::AudioBuffers buffers(layout.inputPorts, {layout.outputChannels}, uint32_t(n), size);
         std::vector<const double*> modelIn;
@@ -445,7 +464,20 @@ TEST_F(ReferenceCompare, PluginMatchesThePerSampleModelEverywhere) {
         std::vector<double*> modelOut;
         for (uint32_t c = 0; c < layout.outputChannels; ++c) modelOut.push_back(expected[c].data());
         plugin->process(buffers, &events);
-        model.Process(modelIn, modelOut, n);
+        model.BeginBlock();
+        int done = 0;
+        for (size_t next = 0; next <= changes.size(); ++next) {
+          const int end = next < changes.size() ? changes[next].time : n;
+          if (end > done) {
+            std::vector<const double*> pieceIn = modelIn;
+            for (const double*& p : pieceIn) p += done;
+            std::vector<double*> pieceOut = modelOut;
+            for (double*& p : pieceOut) p += done;
+            model.Process(pieceIn, pieceOut, end - done);
+            done = end;
+          }
+          if (next < changes.size()) model.SetParam(changes[next].id, changes[next].value);
+        }
 
         for (uint32_t c = 0; c < layout.outputChannels; ++c) {
           // The mono layouts write only the left side when the input is mono.

@@ -26,6 +26,7 @@ bool IClapPlugin::paramsInfo(uint32_t paramIndex, clap_param_info* info) const n
   clap_param_info_flags flags = CLAP_PARAM_REQUIRES_PROCESS;
   if (!continuous) flags |= CLAP_PARAM_IS_STEPPED;
   if (!(param->GetFlags() & kParamFlagNotAutomatable)) flags |= CLAP_PARAM_IS_AUTOMATABLE;
+  if (IsModulatable(static_cast<int>(paramIndex))) flags |= CLAP_PARAM_IS_MODULATABLE;
 
   *info = clap_param_info{};
   info->id = paramIndex;

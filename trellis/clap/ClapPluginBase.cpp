@@ -223,7 +223,7 @@ const void* ClapPluginBase::clapGetExtension(const clap_plugin* plugin, const ch
       return self->implementsPresetLoad() ? &sPresetLoad : nullptr;
     if (!std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS) || !std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT))
       return self->implementsRemoteControls() ? &sRemoteControls : nullptr;
-    return nullptr;
+    return self->furtherExtension(id);
   });
 }
 

@@ -51,6 +51,10 @@ class ClapPluginBase {
   virtual bool implementsRemoteControls() const noexcept { return false; }
   virtual bool implementsConfigurableAudioPorts() const noexcept { return false; }
 
+  // Tables of further extensions a subclass hands out, by id; null for an
+  // id it does not know (main thread).
+  virtual const void* furtherExtension(const char*) noexcept { return nullptr; }
+
   // clap.params: main thread (value on any thread, flush on main or audio)
   virtual uint32_t paramsCount() const noexcept { return 0; }
   virtual bool paramsInfo(uint32_t, clap_param_info*) const noexcept { return false; }

@@ -49,6 +49,8 @@ bool IClapPlugin::stateLoad(const clap_istream* stream) noexcept {
     log(CLAP_LOG_WARNING, message);
     return false;
   }
+  // A loaded state starts without modulation.
+  ClearModulation();
   OnRestoreState();
   RequestParamsRescan();
   return true;

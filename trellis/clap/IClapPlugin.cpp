@@ -30,6 +30,8 @@ IClapPlugin::IClapPlugin(const InstanceInfo& info, const Config& config)
   const int required = std::max(MaxNChannels(ERoute::kInput), MaxNChannels(ERoute::kOutput));
   mFloatChannelPtrs.assign(static_cast<size_t>(required), nullptr);
   mDoubleChannelPtrs.assign(static_cast<size_t>(required), nullptr);
+  mModulation = std::make_unique<std::atomic<double>[]>(static_cast<size_t>(std::max(1, NParams())));
+  for (int i = 0; i < NParams(); ++i) mModulation[static_cast<size_t>(i)].store(0.0);
 }
 
 IClapPlugin::~IClapPlugin() { DestroyTimer(); }
@@ -75,9 +77,17 @@ bool IClapPlugin::activate(double sampleRate, uint32_t, uint32_t maxFrames) noex
   return true;
 }
 
-void IClapPlugin::deactivate() noexcept { OnActivate(false); }
+void IClapPlugin::deactivate() noexcept {
+  ClearModulation();
+  OnActivate(false);
+}
 
-void IClapPlugin::reset() noexcept { OnReset(); }
+void IClapPlugin::stopProcessing() noexcept { mGainAdjustmentDb.store(0.0, std::memory_order_relaxed); }
+
+void IClapPlugin::reset() noexcept {
+  ClearModulation();
+  OnReset();
+}
 
 void IClapPlugin::SetLatency(int samples) {
   const int current = mLatencyPending.load() ? mPendingLatency.load() : GetLatency();
@@ -138,7 +148,6 @@ clap_process_status IClapPlugin::process(const clap_process* p) noexcept {
 
   DenormalGuard denormals;
   ReadTransport(p->transport);
-  ProcessInputEvents(p->in_events);
 
   IMidiMsg msg;
   while (mMidiMsgsFromEditor.Pop(msg)) ProcessMidiMsg(msg);
@@ -159,6 +168,7 @@ clap_process_status IClapPlugin::process(const clap_process* p) noexcept {
   bool silent = true;
   if (trackSilence) {
     for (uint32_t port = 0; port < p->audio_inputs_count && silent; ++port) {
+      if (port == kSidechainPort && !mSidechainPortActive.load(std::memory_order_relaxed)) continue;
       const clap_audio_buffer& b = p->audio_inputs[port];
       for (uint32_t c = 0; c < b.channel_count && silent; ++c) {
         for (uint32_t i = 0; i < p->frames_count; ++i) {
@@ -173,11 +183,29 @@ clap_process_status IClapPlugin::process(const clap_process* p) noexcept {
     }
   }
 
-  // The frame's buffers hold at most the block size the host announced at
-  // activation; a longer block is processed in pieces of that size.
-  const uint32_t blockSize = static_cast<uint32_t>(std::max(1, GetBlockSize()));
-  for (uint32_t offset = 0; offset < p->frames_count; offset += blockSize)
-    ProcessChunk(p, offset, std::min(blockSize, p->frames_count - offset), use64);
+  // Parameter events take effect at their own sample: the block is processed
+  // in pieces that end where one lands. A time out of order or past the block
+  // is clamped into it, so no event is lost and the pieces never go back.
+  const uint32_t frames = p->frames_count;
+  BeginHostBlock();
+  uint32_t processed = 0;
+  const clap_input_events* in = p->in_events;
+  const uint32_t eventCount = in && in->size && in->get ? in->size(in) : 0;
+  for (uint32_t i = 0; i < eventCount; ++i) {
+    const clap_event_header* header = in->get(in, i);
+    if (!header) continue;
+    if (frames > 0 && SplitsBlock(header)) {
+      const uint32_t at = std::clamp(header->time, processed, frames - 1);
+      if (at > processed) {
+        ProcessFrames(p, processed, at, use64);
+        processed = at;
+      }
+    }
+    ApplyInputEvent(header);
+  }
+  ProcessFrames(p, processed, frames, use64);
+  BeginLastPiece();
+  if (frames > 0) OnHostBlockEnd(static_cast<int>(frames));
 
   ProcessOutputEvents(p->out_events, static_cast<int>(p->frames_count));
 
@@ -197,6 +225,17 @@ clap_process_status IClapPlugin::process(const clap_process* p) noexcept {
   return CLAP_PROCESS_CONTINUE;
 }
 
+void IClapPlugin::ProcessFrames(const clap_process* p, uint32_t begin, uint32_t end, bool use64) noexcept {
+  // The frame's buffers hold at most the block size the host announced at
+  // activation; a longer stretch is processed in pieces of that size.
+  const uint32_t blockSize = static_cast<uint32_t>(std::max(1, GetBlockSize()));
+  for (uint32_t offset = begin; offset < end; offset += blockSize) {
+    const uint32_t n = std::min(blockSize, end - offset);
+    if (offset + n == p->frames_count) BeginLastPiece();
+    ProcessChunk(p, offset, n, use64);
+  }
+}
+
 void IClapPlugin::ProcessChunk(const clap_process* p, uint32_t offset, uint32_t nFrames, bool use64) noexcept {
   const int maxIn = MaxNChannels(ERoute::kInput);
   const int maxOut = MaxNChannels(ERoute::kOutput);
@@ -207,11 +246,15 @@ void IClapPlugin::ProcessChunk(const clap_process* p, uint32_t offset, uint32_t 
   double* const discard64 = mDiscard64.data();
   float* const discard32 = mDiscard32.data();
 
+  // An inactive sidechain port counts as one without channels: its buffers are never read.
+  const bool sidechainActive = mSidechainPortActive.load(std::memory_order_relaxed);
   auto gather = [&](ERoute route, const clap_audio_buffer* buffers, uint32_t count, int maxChannels) {
     int n = 0;
     for (uint32_t port = 0; port < count; ++port) {
       const clap_audio_buffer& b = buffers[port];
-      for (uint32_t c = 0; c < b.channel_count && n < maxChannels; ++c, ++n) {
+      const bool skipped = route == ERoute::kInput && port == kSidechainPort && !sidechainActive;
+      const uint32_t channels = skipped ? 0 : b.channel_count;
+      for (uint32_t c = 0; c < channels && n < maxChannels; ++c, ++n) {
         if (use64) {
           double* ptr = (b.data64 && b.data64[c]) ? b.data64[c] + offset : nullptr;
           mDoubleChannelPtrs[n] = ptr ? ptr : (route == ERoute::kInput ? silence64 : discard64);
@@ -247,67 +290,82 @@ bool IClapPlugin::IsContinuous(int paramIdx) const noexcept {
   return GetParam(paramIdx)->Type() == kParamTypeDouble;
 }
 
+bool IClapPlugin::SplitsBlock(const clap_event_header* header) noexcept {
+  return header->space_id == CLAP_CORE_EVENT_SPACE_ID &&
+         (header->type == CLAP_EVENT_PARAM_VALUE || header->type == CLAP_EVENT_PARAM_MOD);
+}
+
 void IClapPlugin::ProcessInputEvents(const clap_input_events* events) noexcept {
   if (!events || !events->size || !events->get) return;
   const uint32_t count = events->size(events);
-  for (uint32_t i = 0; i < count; ++i) {
-    const clap_event_header* header = events->get(events, i);
-    if (!header || header->size < sizeof(clap_event_header) || header->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
-    switch (header->type) {
-      case CLAP_EVENT_PARAM_VALUE: {
-        if (header->size < sizeof(clap_event_param_value)) break;
-        const auto* ev = reinterpret_cast<const clap_event_param_value*>(header);
-        if (!IsValidParamId(ev->param_id) || !std::isfinite(ev->value)) break;
-        const int idx = static_cast<int>(ev->param_id);
-        IParam* param = GetParam(idx);
-        const bool continuous = IsContinuous(idx);
-        param->Set(continuous ? param->FromNormalized(ev->value) : ev->value);
-        SendParameterValueFromAPI(idx, ev->value, continuous);
-        OnParamChange(idx, kParamSourceHost, static_cast<int>(header->time));
-        break;
-      }
-      case CLAP_EVENT_NOTE_ON:
-      case CLAP_EVENT_NOTE_OFF: {
-        if (header->size < sizeof(clap_event_note)) break;
-        const auto* ev = reinterpret_cast<const clap_event_note*>(header);
-        IMidiMsg m;
-        m.offset = static_cast<int>(header->time);
-        const bool on = header->type == CLAP_EVENT_NOTE_ON;
-        m.status = static_cast<uint8_t>((on ? 0x90 : 0x80) | (ev->channel & 0x0f));
-        m.data1 = static_cast<uint8_t>(ev->key & 0x7f);
-        m.data2 = on ? static_cast<uint8_t>(std::clamp(std::lround(127.0 * ev->velocity), 0L, 127L)) : 0;
-        ProcessMidiMsg(m);
-        mMidiMsgsFromProcessor.Push(m);
-        break;
-      }
-      case CLAP_EVENT_MIDI: {
-        if (header->size < sizeof(clap_event_midi)) break;
-        const auto* ev = reinterpret_cast<const clap_event_midi*>(header);
-        IMidiMsg m;
-        m.offset = static_cast<int>(header->time);
-        m.status = ev->data[0];
-        m.data1 = ev->data[1];
-        m.data2 = ev->data[2];
-        ProcessMidiMsg(m);
-        mMidiMsgsFromProcessor.Push(m);
-        break;
-      }
-      case CLAP_EVENT_MIDI_SYSEX: {
-        if (header->size < sizeof(clap_event_midi_sysex)) break;
-        const auto* ev = reinterpret_cast<const clap_event_midi_sysex*>(header);
-        if (!ev->buffer && ev->size != 0) break;
-        ISysEx s{static_cast<int>(header->time), ev->buffer, static_cast<int>(ev->size)};
-        ProcessSysEx(s);
-        SysExData d;
-        d.offset = s.offset;
-        d.size = static_cast<int>(std::min<uint32_t>(ev->size, sizeof(d.data)));
-        if (d.size > 0) std::memcpy(d.data, ev->buffer, static_cast<size_t>(d.size));
-        mSysExDataFromProcessor.Push(d);
-        break;
-      }
-      default:
-        break;
+  for (uint32_t i = 0; i < count; ++i) ApplyInputEvent(events->get(events, i));
+}
+
+void IClapPlugin::ApplyInputEvent(const clap_event_header* header) noexcept {
+  if (!header || header->size < sizeof(clap_event_header) || header->space_id != CLAP_CORE_EVENT_SPACE_ID) return;
+  switch (header->type) {
+    case CLAP_EVENT_PARAM_VALUE: {
+      if (header->size < sizeof(clap_event_param_value)) break;
+      const auto* ev = reinterpret_cast<const clap_event_param_value*>(header);
+      if (!IsValidParamId(ev->param_id) || !std::isfinite(ev->value)) break;
+      const int idx = static_cast<int>(ev->param_id);
+      IParam* param = GetParam(idx);
+      const bool continuous = IsContinuous(idx);
+      param->Set(continuous ? param->FromNormalized(ev->value) : ev->value);
+      SendParameterValueFromAPI(idx, ev->value, continuous);
+      OnParamChange(idx, kParamSourceHost, static_cast<int>(header->time));
+      break;
     }
+    case CLAP_EVENT_PARAM_MOD: {
+      if (header->size < sizeof(clap_event_param_mod)) break;
+      const auto* ev = reinterpret_cast<const clap_event_param_mod*>(header);
+      // Only global modulation: there are no voices, notes, keys or channels to aim at.
+      const bool global = ev->note_id == -1 && ev->port_index == -1 && ev->channel == -1 && ev->key == -1;
+      if (!global || !IsValidParamId(ev->param_id) || !std::isfinite(ev->amount)) break;
+      SetModulation(static_cast<int>(ev->param_id), ev->amount);
+      break;
+    }
+    case CLAP_EVENT_NOTE_ON:
+    case CLAP_EVENT_NOTE_OFF: {
+      if (header->size < sizeof(clap_event_note)) break;
+      const auto* ev = reinterpret_cast<const clap_event_note*>(header);
+      IMidiMsg m;
+      m.offset = static_cast<int>(header->time);
+      const bool on = header->type == CLAP_EVENT_NOTE_ON;
+      m.status = static_cast<uint8_t>((on ? 0x90 : 0x80) | (ev->channel & 0x0f));
+      m.data1 = static_cast<uint8_t>(ev->key & 0x7f);
+      m.data2 = on ? static_cast<uint8_t>(std::clamp(std::lround(127.0 * ev->velocity), 0L, 127L)) : 0;
+      ProcessMidiMsg(m);
+      mMidiMsgsFromProcessor.Push(m);
+      break;
+    }
+    case CLAP_EVENT_MIDI: {
+      if (header->size < sizeof(clap_event_midi)) break;
+      const auto* ev = reinterpret_cast<const clap_event_midi*>(header);
+      IMidiMsg m;
+      m.offset = static_cast<int>(header->time);
+      m.status = ev->data[0];
+      m.data1 = ev->data[1];
+      m.data2 = ev->data[2];
+      ProcessMidiMsg(m);
+      mMidiMsgsFromProcessor.Push(m);
+      break;
+    }
+    case CLAP_EVENT_MIDI_SYSEX: {
+      if (header->size < sizeof(clap_event_midi_sysex)) break;
+      const auto* ev = reinterpret_cast<const clap_event_midi_sysex*>(header);
+      if (!ev->buffer && ev->size != 0) break;
+      ISysEx s{static_cast<int>(header->time), ev->buffer, static_cast<int>(ev->size)};
+      ProcessSysEx(s);
+      SysExData d;
+      d.offset = s.offset;
+      d.size = static_cast<int>(std::min<uint32_t>(ev->size, sizeof(d.data)));
+      if (d.size > 0) std::memcpy(d.data, ev->buffer, static_cast<size_t>(d.size));
+      mSysExDataFromProcessor.Push(d);
+      break;
+    }
+    default:
+      break;
   }
 }
 

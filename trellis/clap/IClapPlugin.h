@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,8 +42,22 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
 
   // Queue consumers shared by process and paramsFlush.
   void ProcessInputEvents(const clap_input_events* events) noexcept;
+  void ApplyInputEvent(const clap_event_header* header) noexcept;
   void ProcessOutputParams(const clap_output_events* events) noexcept;
   void ProcessOutputEvents(const clap_output_events* events, int nFrames) noexcept;
+
+  // The value the sound follows: the base value plus the host's modulation,
+  // clamped to the range (any thread; a relaxed read).
+  double ModulatedValue(int paramIdx) const noexcept;
+
+  // The plug-in's gain change in dB at the last sample it processed, for the
+  // host's own meter (audio thread, lock-free).
+  void PublishGainAdjustment(double db) noexcept { mGainAdjustmentDb.store(db, std::memory_order_relaxed); }
+  // Something the mini curves show changed (any thread, lock-free): the idle
+  // timer tells an observing host through NotifyMiniCurveChanges.
+  void MiniCurvesChanged() noexcept { mMiniCurvesChanged.store(true, std::memory_order_relaxed); }
+  // Idle timer thread.
+  void NotifyMiniCurveChanges();
 
   int CurrentConfigIndex() const noexcept { return mConfigIdx; }
   // Channels of the host's first input port in the current block (at most
@@ -57,7 +72,7 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames) noexcept override;  // main
   void deactivate() noexcept override;                                                     // main
   bool startProcessing() noexcept override { return true; }                                // audio
-  void stopProcessing() noexcept override {}                                               // audio
+  void stopProcessing() noexcept override;                                                 // audio
   void reset() noexcept override;                                                          // audio
   clap_process_status process(const clap_process* process) noexcept override;              // audio
 
@@ -72,6 +87,17 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   bool implementsGui() const noexcept override { return HasUI(); }
   bool implementsRemoteControls() const noexcept override { return !mRemoteControlPages.empty(); }
   bool implementsConfigurableAudioPorts() const noexcept override { return NIOConfigs() > 0; }
+  virtual bool ReportsGainAdjustment() const noexcept { return false; }
+
+  // Mini curves the plug-in offers (main thread). RenderMiniCurve sets the
+  // curve's kind and fills its values over the host's ranges (MiniCurveHints).
+  virtual uint32_t MiniCurveCount() const noexcept { return 0; }
+  virtual bool RenderMiniCurve(uint32_t, clap_mini_curve_display_curve_data&) noexcept { return false; }
+  virtual bool MiniCurveAxisNames(uint32_t, const char**, const char**) const noexcept { return false; }
+  // Curves that change by themselves (a history): the host renders them regularly.
+  virtual bool MiniCurvesAreDynamic() const noexcept { return false; }
+  // The host's ranges for a kind of curve; false when it has none.
+  bool MiniCurveHints(uint32_t curveKind, clap_mini_curve_display_curve_hints& hints) noexcept;
 
   // clap.params
   uint32_t paramsCount() const noexcept override;
@@ -128,6 +154,21 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   uint32_t remoteControlsCount() noexcept override;
   bool remoteControlsGet(uint32_t pageIndex, clap_remote_controls_page* page) noexcept override;
 
+  const void* furtherExtension(const char* id) noexcept override;
+
+  // clap.gain-adjustment-metering/0 (draft): audio thread
+  double gainAdjustmentGet() const noexcept;
+
+  // clap.mini-curve-display/3 (draft): main thread
+  uint32_t miniCurveCount() noexcept { return MiniCurveCount(); }
+  uint32_t miniCurveRender(clap_mini_curve_display_curve_data* curves, uint32_t size) noexcept;
+  void miniCurveSetObserved(bool observed) noexcept;
+  bool miniCurveAxisNames(uint32_t index, char* xName, char* yName, uint32_t capacity) noexcept;
+
+  // clap.audio-ports-activation/2: main thread, not while processing
+  bool implementsAudioPortsActivation() const noexcept;
+  bool audioPortsSetActive(bool isInput, uint32_t portIndex, bool isActive, uint32_t sampleSize) noexcept;
+
  private:
   struct HostParamChange {
     enum Kind : int32_t { kBeginGesture = 0, kValue = 1, kEndGesture = 2 };
@@ -139,8 +180,22 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // Larger host blocks are split; this bounds what activate allocates.
   static constexpr uint32_t kMaxBlockSize = 1u << 16;
 
+  // The input port that carries the sidechain, when a configuration has one.
+  static constexpr uint32_t kSidechainPort = 1;
+  static const clap_plugin_audio_ports_activation sAudioPortsActivation;
+  static const clap_plugin_gain_adjustment_metering sGainAdjustmentMetering;
+  static const clap_plugin_mini_curve_display sMiniCurveDisplay;
+  const clap_host_mini_curve_display* HostMiniCurveDisplay() noexcept;
+  static IClapPlugin* From(const clap_plugin* plugin) noexcept;
+
   bool IsValidParamId(clap_id id) const noexcept { return id < static_cast<clap_id>(NParams()); }
   bool IsContinuous(int paramIdx) const noexcept;
+  bool IsModulatable(int paramIdx) const noexcept;
+  // Audio thread (events) or main thread (flush while inactive).
+  void SetModulation(int paramIdx, double amount) noexcept;
+  // Ends every modulation and re-applies the base values of the parameters
+  // that had one.
+  void ClearModulation() noexcept;
   void FlushParamsIfNeeded();
   void RequestParamsRescan();
   void SetDefaultConfig();
@@ -148,6 +203,10 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // The configuration that a host's port requests describe, or -1 when none does.
   int ConfigForRequests(const clap_audio_port_configuration_request* requests, uint32_t count) const;
   void ReadTransport(const clap_event_transport* transport) noexcept;
+  // Events that end a piece of the block: those that change the sound from their sample on.
+  static bool SplitsBlock(const clap_event_header* header) noexcept;
+  // Frames [begin, end) of the host block, in pieces of at most the block size.
+  void ProcessFrames(const clap_process* process, uint32_t begin, uint32_t end, bool use64) noexcept;
   void ProcessChunk(const clap_process* process, uint32_t offset, uint32_t nFrames, bool use64) noexcept;
 
   // Editor window (clap.gui). Stores the parent and opens the editor in it.
@@ -185,6 +244,19 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   std::atomic<bool> mRestartRequested{false};
   std::atomic<int> mPendingLatency{0};
   std::vector<RemoteControlPage> mRemoteControlPages;
+  // One modulation amount per parameter in CLAP value units, sized in the
+  // constructor so the audio thread never allocates.
+  std::unique_ptr<std::atomic<double>[]> mModulation;
+  // The host may switch the sidechain port off (main thread); read per block.
+  std::atomic<bool> mSidechainPortActive{true};
+  std::atomic<double> mGainAdjustmentDb{0.0};
+  // Mini curves: the host's table (looked up on the main thread at first
+  // use), whether it shows them, and a change waiting to be told.
+  const clap_host_mini_curve_display* mHostMiniCurveDisplay = nullptr;
+  bool mHostMiniCurveDisplayLookedUp = false;
+  std::atomic<bool> mMiniCurvesObserved{false};
+  std::atomic<bool> mMiniCurvesChanged{false};
+  std::atomic<bool> mMiniCurveCallbackQueued{false};
 };
 
 }  // namespace trellis

@@ -13,5 +13,10 @@ add_library(trellis_clap STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ClapStateContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClapConfigurableAudioPorts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PresetProvider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapModulation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapFurtherExtensions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapPortActivation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapGainAdjustmentMetering.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapMiniCurveDisplay.cpp
 )
 target_link_libraries(trellis_clap PUBLIC clap_abi trellis Threads::Threads)

@@ -41,6 +41,9 @@ class Realtime : public VantorTest {
     events.clear();
     events.paramValue(0, kThreshold, 0.5 + 0.1 * std::sin(b));
     events.paramValue(0, kDetectorHPF, 0.3);
+    // Events inside the block and modulation split it into pieces.
+    events.paramValue(100, kCompensation, 0.5 + 0.1 * std::cos(b));
+    events.paramMod(177, kAttack, b % 3 == 0 ? 0.0 : 0.2);
     if (extra)
       for (size_t i = 0; i < extra->size(); ++i) events.push(*extra->at(i));
     out.clear();
