@@ -90,7 +90,7 @@ TEST_F(PortActivation, OnlyTheSidechainSwitchesOffAndNeverWhileProcessing) {
       {"output on", false, 0, true, kInactive, true},
       {"no such input", true, 2, true, kInactive, false},
       {"no such output", false, 1, true, kInactive, false},
-      {"from the audio thread", true, 1, false, kOnTheAudioThread, false},
+      {"from the audio thread between processing", true, 1, false, kOnTheAudioThread, true},
       {"while processing", true, 1, false, kProcessing, false},
   };
   for (const Case& c : cases) {

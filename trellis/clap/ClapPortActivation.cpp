@@ -20,8 +20,10 @@ bool IClapPlugin::implementsAudioPortsActivation() const noexcept {
 
 bool IClapPlugin::audioPortsSetActive(bool isInput, uint32_t portIndex, bool isActive, uint32_t) noexcept {
   // Switching while processing was declined (can_activate_while_processing
-  // is false): a call from the audio thread, or while processing, is refused.
-  if (isProcessing() || isAudioThread()) return false;
+  // is false). Between stop and start of processing a host may call from the
+  // audio thread (an active plug-in's rule) or the main thread; both are fine
+  // since the switch is one atomic flag the next process reads.
+  if (isProcessing()) return false;
   if (portIndex >= audioPortsCount(isInput)) return false;
   if (!isInput || portIndex != kSidechainPort) return isActive;
   mSidechainPortActive.store(isActive, std::memory_order_relaxed);
