@@ -103,6 +103,8 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   quillmere::presets::UserPresetValues CurrentValues() const;
   // Idle timer: the preset bar's text follows the loaded preset and the values.
   void UpdatePresetBar();
+  // Layout: the preset bar and its menu, after every other control.
+  void AttachEditorPresetBar(trellis::gfx::IGfxContext& g);
   quillmere::LoadedPreset mLoadedPreset;
 
   void ApplyMeterMode(int meterMode);
