@@ -94,7 +94,6 @@ void PresetBarControl::OpenMenu() {
     if (!folder.empty() && GetUI()) GetUI()->OpenURL(folder.c_str());
   };
   mMenu.Open(BuildPresetMenu(mBrowser, commands), mRECT);
-  if (GetUI()) GetUI()->SetKeyboardFocus(true);
 }
 
 void PresetBarControl::AskForName(const std::string& initial, bool rename) {

@@ -85,6 +85,9 @@ void IPopupMenuControl::Open(std::vector<IPopupMenuItem> items, const IRECT& anc
   SetTargetRECT(mEditorBounds);
   mHide = false;
   Invalidate();
+  // Arrow keys and Enter must reach the menu even where the host keeps the
+  // keyboard for itself; handed back when the menu closes.
+  if (IGfxContext* g = GetUI()) g->SetKeyboardFocus(true);
 }
 
 void IPopupMenuControl::Close() {
@@ -95,6 +98,7 @@ void IPopupMenuControl::Close() {
   SetRECT(mDrawnArea.Empty() ? PanelsUnion() : mDrawnArea);
   mDrawnArea = IRECT();
   Hide(true);
+  if (IGfxContext* g = GetUI()) g->SetKeyboardFocus(false);
 }
 
 void IPopupMenuControl::PushLevel(const std::vector<IPopupMenuItem>* items, const IRECT& anchor, bool beside) {

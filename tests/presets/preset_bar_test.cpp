@@ -221,6 +221,57 @@ TEST_F(PresetBarTest, SaveAsWritesAUserPresetThatAFreshInstanceLoads) {
   EXPECT_EQ(plugin->saveState(), state);
 }
 
+// With one user preset the rows keep their places: it takes the row that
+// said "No user presets yet".
+TEST_F(PresetBarTest, AUserPresetIsPickedRenamedAndDeletedFromTheMenu) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  ASSERT_NO_FATAL_FAILURE(OpenShownEditor());
+  menuBackground = PixelAt(kMenuX, MenuRowY(kDrums) + 5);
+  const fs::path folder = dataHome / "Quillmere Audio" / "Vantor" / "Presets";
+  Click(kNextX, kBarY);
+  ASSERT_TRUE(Loaded("preset-load.loaded 1 (null) 1"));
+  const std::vector<uint8_t> saved = plugin->saveState().value_or(std::vector<uint8_t>{});
+  Click(kNameX, kBarY);
+  ASSERT_TRUE(Eventually([&] { return MenuShown(); }));
+  Click(kMenuX, MenuRowY(kSaveAs));
+  Type("first");
+  Key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folder / "first.vantorpreset"); }));
+
+  // Rename: the loaded user preset gets a new name and a new file.
+  Click(kNameX, kBarY);
+  ASSERT_TRUE(Eventually([&] { return MenuShown(); }));
+  Click(kMenuX, MenuRowY(kRename));
+  Type("second");
+  Key(XK_Return);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folder / "second.vantorpreset"); }));
+  EXPECT_FALSE(fs::exists(folder / "first.vantorpreset"));
+  const fs::path second = folder / "second.vantorpreset";
+  ASSERT_EQ(quillmere::presets::ListUserPresets(folder).size(), 1u);
+  EXPECT_EQ(quillmere::presets::ListUserPresets(folder)[0].name, "second");
+
+  // The user preset is last in menu order: ◀ goes back to the last HiRes
+  // preset. Then the user preset again, from the menu.
+  Click(kPrevX, kBarY);
+  ASSERT_TRUE(Loaded("preset-load.loaded 1 (null) 89"));
+  ASSERT_NE(plugin->saveState(), saved);
+  Click(kNameX, kBarY);
+  ASSERT_TRUE(Eventually([&] { return MenuShown(); }));
+  Click(kMenuX, MenuRowY(kNoUserPresets));
+  ASSERT_TRUE(Loaded("preset-load.loaded 0 " + second.string() + " (null)"));
+  EXPECT_EQ(plugin->saveState(), saved);
+
+  // Delete asks once more in its submenu, beside the row.
+  Click(kNameX, kBarY);
+  ASSERT_TRUE(Eventually([&] { return MenuShown(); }));
+  MoveTo(kMenuX, MenuRowY(kDelete));
+  MoveTo(kMenuX + 60, MenuRowY(kDelete));
+  MoveTo(420, MenuRowY(kDelete));
+  EXPECT_TRUE(fs::exists(second)) << "deleted before the confirmation";
+  Click(420, MenuRowY(kDelete));
+  EXPECT_TRUE(Eventually([&] { return !fs::exists(second); })) << "the confirmation did not delete the file";
+}
+
 // Opening the menu, moving over it and closing it draws only where the menu
 // is; afterwards the editor draws nothing while nothing changes.
 TEST_F(PresetBarTest, TheMenuDrawsOnlyItsPanelsAndAStillEditorDrawsNothing) {

@@ -1,4 +1,5 @@
 // The preset bar: a recessed dark window with the two arrow buttons.
+#include "tools/assets/ArtPainters.h"
 #include "tools/assets/ArtPalette.h"
 #include "tools/assets/PresetBarGeometry.h"
 

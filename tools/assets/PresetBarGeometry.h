@@ -15,7 +15,8 @@ inline constexpr int kPresetBarXPt = 234;
 inline constexpr int kPresetBarYPt = 3;
 // Width of each arrow button at the ends of the bar.
 inline constexpr double kPresetBarButtonWidthPt = 14.0;
-
-void paintPresetBar(cairo_t* cr);
+// Where the bar sits: pictures of the editor show it there, not the background.
+inline constexpr RectPt kPresetBarArea{kPresetBarXPt, kPresetBarYPt, kPresetBarXPt + kPresetBarBitmap.frameWidthPt,
+                                       kPresetBarYPt + kPresetBarBitmap.frameHeightPt};
 
 } // namespace quillmere::art
