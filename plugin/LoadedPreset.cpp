@@ -8,6 +8,22 @@ void LoadedPreset::Set(const PresetChoice& choice, const presets::UserPresetValu
   mChoice = choice;
   if (mChoice.factorySlot < 0 && mChoice.path.empty()) mChoice.name.clear();
   mValues = values;
+  mRequested.reset();
+}
+
+void LoadedPreset::SetRequested(const PresetChoice& choice) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mRequested = choice;
+}
+
+void LoadedPreset::ClearRequested() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mRequested.reset();
+}
+
+PresetChoice LoadedPreset::GetLatest() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mRequested ? *mRequested : mChoice;
 }
 
 PresetChoice LoadedPreset::Get() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "plugin/PresetBrowser.h"
@@ -21,6 +22,13 @@ class LoadedPreset {
   // slot nor path records "no preset" with these values as its reference.
   void Set(const PresetChoice& choice, const presets::UserPresetValues& values);
   PresetChoice Get() const;
+  // A load the editor asked for and the main thread has yet to run: the
+  // arrows step on from it, so two quick clicks move two presets. Cleared by
+  // the next Set, or by ClearRequested when the load failed.
+  void SetRequested(const PresetChoice& choice);
+  void ClearRequested();
+  // The requested preset while one is pending, else the loaded one.
+  PresetChoice GetLatest() const;
   // The name, or kNoPresetText, with " *" when `current` differs from the
   // values recorded at the load.
   std::string Text(const presets::UserPresetValues& current) const;
@@ -28,6 +36,7 @@ class LoadedPreset {
  private:
   mutable std::mutex mMutex;
   PresetChoice mChoice;
+  std::optional<PresetChoice> mRequested;
   presets::UserPresetValues mValues{};
 };
 

@@ -68,11 +68,14 @@ void vantor::LoadPreset(const PresetChoice& choice) {
   if (!choice.readable || (choice.IsUser() && choice.path.empty())) return;
   // The editor asks on its display timer; a preset load is the host's main
   // thread's business, exactly as when the host loads one.
+  mLoadedPreset.SetRequested(choice);
   runOnMainThread([this, choice] {
-    if (choice.IsUser())
-      presetLoadFromLocation(CLAP_PRESET_DISCOVERY_LOCATION_FILE, choice.path.c_str(), nullptr);
-    else
-      presetLoadFromLocation(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, std::to_string(choice.factorySlot).c_str());
+    const bool loaded =
+        choice.IsUser()
+            ? presetLoadFromLocation(CLAP_PRESET_DISCOVERY_LOCATION_FILE, choice.path.c_str(), nullptr)
+            : presetLoadFromLocation(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
+                                     std::to_string(choice.factorySlot).c_str());
+    if (!loaded) mLoadedPreset.ClearRequested();
   });
 }
 
@@ -80,7 +83,7 @@ void vantor::LoadNeighbour(int step) {
   std::vector<PresetChoice> list = ListPresets();
   std::erase_if(list, [](const PresetChoice& c) { return !c.readable; });
   if (list.empty()) return;
-  const PresetChoice loaded = mLoadedPreset.Get();
+  const PresetChoice loaded = mLoadedPreset.GetLatest();
   const auto it = std::find_if(list.begin(), list.end(), [&](const PresetChoice& c) {
     return loaded.IsUser() ? !loaded.path.empty() && c.path == loaded.path : c.factorySlot == loaded.factorySlot;
   });

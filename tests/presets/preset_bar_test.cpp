@@ -140,14 +140,18 @@ TEST_F(PresetBarTest, TheArrowsWalkTheMenuOrderAndWrapAround) {
   ASSERT_TRUE(Loaded("preset-load.loaded 1 (null) 89"));
   Click(kNextX, kBarY);
   ASSERT_TRUE(Loaded("preset-load.loaded 1 (null) 1"));
+  // Two quick clicks, both before the host's main thread runs a load: two
+  // steps (Drums: slots 1, 2, 12, ...), not the same step twice.
   Click(kNextX, kBarY);
-  ASSERT_TRUE(Loaded("preset-load.loaded 1 (null) 2"));
+  Click(kNextX, kBarY);
+  ASSERT_TRUE(Loaded("preset-load.loaded 1 (null) 12"));
+  EXPECT_EQ(host.calls().count("preset-load.loaded 1 (null) 2"), 1u);
   Click(kPrevX, kBarY);
   EXPECT_TRUE(Eventually([&] {
     plugin->pump();
-    return host.calls().count("preset-load.loaded 1 (null) 1") == 2;
+    return host.calls().count("preset-load.loaded 1 (null) 2") == 2;
   }));
-  EXPECT_EQ(plugin->saveState(), FactoryState("1"));
+  EXPECT_EQ(plugin->saveState(), FactoryState("2"));
 }
 
 TEST_F(PresetBarTest, TheModifiedMarkFollowsTheValuesAndSurvivesReopening) {
