@@ -220,8 +220,10 @@ TEST(UserPresetFolder, FollowsXdgDataHomeAndSanitisesFileNames) {
   EXPECT_EQ(quillmere::presets::UserPresetFolder(), fs::path("/data/here/Quillmere Audio/Vantor/Presets"));
   // A relative XDG_DATA_HOME is ignored, as the base directory rules say.
   setenv("XDG_DATA_HOME", "relative/dir", 1);
-  EXPECT_EQ(quillmere::presets::UserPresetFolder(),
-            fs::path(std::getenv("HOME")) / ".local/share/Quillmere Audio/Vantor/Presets");
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    EXPECT_EQ(quillmere::presets::UserPresetFolder(), fs::path(home) / ".local/share/Quillmere Audio/Vantor/Presets");
+  else
+    EXPECT_TRUE(quillmere::presets::UserPresetFolder().empty());
   if (savedXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 
   const std::pair<std::string, std::string> names[] = {
