@@ -16,6 +16,7 @@ void vantor::InstallEditor() {
   SetLayoutFunc([this](trellis::gfx::IGfxContext* g) {
     if (!g) return;
     const std::string problem = editor::LayoutEditor(*g, GetParam(kMeter)->Int());
+    if (problem.empty()) AttachEditorPresetBar(*g);
     // Told once per instance, however often the user reopens the editor.
     if (!problem.empty() && !mArtworkProblemLogged) {
       mArtworkProblemLogged = true;

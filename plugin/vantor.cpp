@@ -59,6 +59,7 @@ vantor::vantor(const trellis::InstanceInfo& info) : trellis::Plugin(info, MakeCo
 
   MakeDefaultPreset(nullptr, 1);
   quillmere::MakeFactoryPresets(*this);
+  mLoadedPreset.Set({}, CurrentValues());
   InstallEditor();
 }
 
@@ -233,6 +234,7 @@ void vantor::OnIdle() {
   }
   if (!HasOpenEditor()) return;
   UpdateEditorDisplays();
+  UpdatePresetBar();
   mInputSender.TransmitData(*this);
   mMeterSender.TransmitData(*this);
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "plugin/GainReductionHistory.h"
+#include "plugin/LoadedPreset.h"
 #include "plugin/Oversampler.h"
+#include "plugin/PresetBrowser.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/dsp/Envelope.h"
 #include "plugin/dsp/SmoothedControl.h"
@@ -22,7 +24,7 @@ namespace trellis {
 using Plugin = IClapPlugin;
 }
 
-class vantor final : public trellis::Plugin {
+class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
  public:
   using trellis::Plugin::OnParamChange;
 
@@ -54,6 +56,21 @@ class vantor final : public trellis::Plugin {
   void ProcessWhileBypassed(double** inputs, int nFrames) override;
   // audio thread: the host's meter and the gain-reduction history, per host block
   void OnHostBlockEnd(int nFrames) override;
+
+  // Presets (VantorPresets.cpp): user preset files for preset discovery and
+  // preset load, and what the editor's preset bar asks for.
+  const trellis::FilePresetFormat* GetFilePresetFormat() const override;
+  void OnFilePresetLoaded(const char* path, const char* name) override;
+  void OnPresetsModified() override;
+  std::vector<quillmere::PresetChoice> ListPresets() const override;
+  std::string LoadedPresetText() const override;
+  quillmere::PresetChoice LoadedPreset() const override;
+  void LoadPreset(const quillmere::PresetChoice& choice) override;
+  void LoadNeighbour(int step) override;
+  bool SaveUserPreset(const std::string& name, std::string* error) override;
+  bool RenameLoadedUserPreset(const std::string& name, std::string* error) override;
+  bool DeleteLoadedUserPreset() override;
+  std::string UserPresetFolderPath() const override;
 
   void UpdateCoefficients();
   void InterpolateControls();
@@ -94,6 +111,13 @@ class vantor final : public trellis::Plugin {
   void FollowMeterLevel(const DetectorSettings& s);
   void ApplyHiResFade(double** outputs, int nFrames, int nOut);
   void PushMeters(bool stereo);
+
+  quillmere::presets::UserPresetValues CurrentValues() const;
+  // Idle timer: the preset bar's text follows the loaded preset and the values.
+  void UpdatePresetBar();
+  // Layout: the preset bar and its menu, after every other control.
+  void AttachEditorPresetBar(trellis::gfx::IGfxContext& g);
+  quillmere::LoadedPreset mLoadedPreset;
 
   void ApplyMeterMode(int meterMode);
   void StartHiResSwitchIfRequested();

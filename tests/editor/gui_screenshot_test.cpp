@@ -10,6 +10,7 @@
 #include "plugin/EditorLayout.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/editor/GuiTestFixture.h"
+#include "tools/assets/PresetBarGeometry.h"
 
 namespace editortest {
 namespace {
@@ -54,22 +55,31 @@ TEST_P(GuiScreenshotTest, TheWindowShowsTheLaidOutPicture) {
   ASSERT_NO_FATAL_FAILURE(CreatePlugin());
   ASSERT_NO_FATAL_FAILURE(OpenEditor());
   ASSERT_EQ(ChildSize(), std::make_pair(width, height));
+  // The preset bar shows the instance's preset (tested on its own): left out
+  // of both pictures.
+  const auto withoutPresetBar = [&](std::vector<unsigned long> pixels) {
+    const auto& bar = art::kPresetBarArea;
+    for (int y = int(bar.top * scale); y < int(bar.bottom * scale) && !pixels.empty(); ++y)
+      for (int x = int(bar.left * scale); x < int(bar.right * scale); ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = 0;
+    return pixels;
+  };
+  const std::vector<unsigned long> expectedOutsideBar = withoutPresetBar(expected);
   std::vector<unsigned long> shown;
   const bool same = Eventually([&] {
-    shown = Pixels(0, 0, width, height);
-    return shown == expected;
+    shown = withoutPresetBar(Pixels(0, 0, width, height));
+    return shown == expectedOutsideBar;
   });
   if (!same && shown.size() == expected.size()) {
     size_t differing = 0, first = 0;
     for (size_t i = shown.size(); i-- > 0;) {
-      if (shown[i] != expected[i]) {
+      if (shown[i] != expectedOutsideBar[i]) {
         ++differing;
         first = i;
       }
     }
     std::ostringstream where;
     where << differing << " pixels differ, the first at (" << first % size_t(width) << ", " << first / size_t(width)
-          << "): " << std::hex << shown[first] << " shown, " << expected[first] << " laid out";
+          << "): " << std::hex << shown[first] << " shown, " << expectedOutsideBar[first] << " laid out";
     ADD_FAILURE() << where.str();
   }
   EXPECT_TRUE(same);

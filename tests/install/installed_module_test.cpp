@@ -12,6 +12,7 @@
 #include "host/AudioBuffers.h"
 #include "tests/editor/GuiTestFixture.h"
 #include "tools/assets/ArtworkGeometry.h"
+#include "tools/assets/PresetBarGeometry.h"
 
 namespace editortest {
 namespace {
@@ -71,15 +72,15 @@ class BackgroundPicture {
   cairo_surface_t* mSurface;
 };
 
-// Where only the background shows: outside every control, the version text
-// and the corner grip.
+// Where only the background shows: outside every control, the version text,
+// the preset bar and the corner grip.
 bool OnlyBackgroundAt(int x, int y) {
   using namespace quillmere::art;
   const RectPt point{double(x), double(y), x + 1.0, y + 1.0};
   for (size_t i = 1; i < kPlacements.size(); ++i) {
     if (kPlacements[i].bounds().overlaps(point)) return false;
   }
-  return !kVersionTextArea.overlaps(point) && !kCornerGripArea.overlaps(point);
+  return !kVersionTextArea.overlaps(point) && !kCornerGripArea.overlaps(point) && !kPresetBarArea.overlaps(point);
 }
 
 TEST_F(InstalledModuleTest, TheEditorOpensWithItsArtwork) {

@@ -26,12 +26,11 @@ TEST(PresetDiscovery, ProviderListsTheNinetyFivePresets) {
   std::string error;
   auto provider = clapHost::PresetProvider::create(module, indexer, kPluginId, &error);
   ASSERT_TRUE(provider) << error;
-  ASSERT_EQ(indexer.locations.size(), 1u);
+  ASSERT_GE(indexer.locations.size(), 1u);  // the user preset folder follows (UserPresetsTest)
   EXPECT_EQ(indexer.locations[0].name, "Factory Presets");
   EXPECT_EQ(indexer.locations[0].kind, uint32_t(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN));
   EXPECT_EQ(indexer.locations[0].flags, uint32_t(CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT));
   EXPECT_FALSE(indexer.locations[0].location);
-  EXPECT_TRUE(indexer.filetypes.empty());
 
   clapHost::MetadataCollector collector;
   ASSERT_TRUE(provider->getMetadata(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, collector));

@@ -3,6 +3,8 @@
 // demo, and every refusal leaving no file behind.
 #include "tests/render/RenderToolRunner.h"
 
+#include "plugin/UserPresetFolder.h"
+
 #include "host/AudioBuffers.h"
 #include "host/Events.h"
 #include "host/Host.h"
@@ -11,11 +13,13 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -23,6 +27,14 @@
 
 namespace renderTest {
 namespace {
+
+// The tool lists and loads user presets from XDG_DATA_HOME: every run in
+// this program looks into a scratch folder instead of the user's own.
+const std::string kDataHome = [] {
+  const std::string path = std::filesystem::temp_directory_path() / ("vantor-render-data-" + std::to_string(::getpid()));
+  setenv("XDG_DATA_HOME", path.c_str(), 1);
+  return path;
+}();
 
 constexpr int kRate = 48000;
 constexpr std::size_t kStateBytes = 96;
@@ -283,6 +295,37 @@ TEST_F(RenderToolTest, ListsFactoryPresetsWithTheirKeys) {
   EXPECT_EQ(lines.front(), "0\tEmpty");
   EXPECT_EQ(lines[12], "12\tDrums Kick Control");
   EXPECT_EQ(lines.back(), "94\tGuitar - A Distressing Baritone");
+}
+
+TEST_F(RenderToolTest, UserPresetsByNameOrFileAfterTheFactoryOnes) {
+  const std::filesystem::path folder = std::filesystem::path(kDataHome) / "Quillmere Audio" / "Vantor" / "Presets";
+  const std::vector<double> values = {-21.31, 2, 0, 63.99, 25.17, 0, 0, 10, 0, 12.37, 1, 1};
+  quillmere::presets::UserPreset preset{"My Kick", {}};
+  std::copy(values.begin(), values.end(), preset.values.begin());
+  const auto saved = quillmere::presets::WriteUserPresetFile(folder, preset);
+  ASSERT_TRUE(saved);
+  const std::string broken = (folder / "broken.vantorpreset").string();
+  std::ofstream(broken) << "not a preset";
+
+  const ToolResult list = runRenderTool({"--list-presets"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  std::vector<std::string> lines;
+  std::istringstream in(list.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 97u);
+  EXPECT_EQ(lines[94], "94\tGuitar - A Distressing Baritone");
+  EXPECT_EQ(lines[95], saved->string() + "\tMy Kick");
+  EXPECT_EQ(lines[96], broken + "\tbroken (unreadable)");
+
+  for (const std::string& choice : {std::string("My Kick"), saved->string()}) {
+    const std::vector<double> state = stateAfter({"--preset", choice});
+    ASSERT_EQ(state.size(), values.size());
+    for (std::size_t i = 0; i < state.size(); ++i) EXPECT_NEAR(state[i], values[i], 1e-9) << choice << " param " << i;
+  }
+  const ToolResult refused = runRenderTool({"--preset", broken, dir.file("in.wav"), dir.file("out.wav")});
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.err.find("is not a readable Vantor preset file"), std::string::npos) << refused.err;
+  std::filesystem::remove_all(kDataHome);
 }
 
 TEST_F(RenderToolTest, OutputFormatFollowsInputUnlessChosen) {

@@ -23,6 +23,9 @@ void paintMeter(cairo_t* cr, MeterKind kind, double position);
 // Frame 10 * d + j of the rolling counter: digit d, j tenths of the way to d + 1.
 void paintDigitFrame(cairo_t* cr, int frameIndex);
 
+// The preset bar's window and arrows (PresetBarGeometry.h).
+void paintPresetBar(cairo_t* cr);
+
 // Geometry of the sliders and knobs that the background's scales line up with.
 struct SliderTrack {
     double startXPt; // centre of the cap at the minimum

@@ -24,6 +24,7 @@
 #include "tools/assets/ArtPalette.h"
 #include "tools/assets/ArtworkGeometry.h"
 #include "tools/assets/FilmStripPieces.h"
+#include "tools/assets/PresetBarGeometry.h"
 
 #ifndef VANTOR_ROBOTO_DIR
 #define VANTOR_ROBOTO_DIR "/usr/share/fonts/truetype/roboto/unhinted"
@@ -114,6 +115,13 @@ int writeAll(const std::filesystem::path& directory)
             if (!written)
                 return 1;
         }
+    }
+    for (int density : kDensities) {
+        cairo_surface_t* surface = renderBitmap(kPresetBarBitmap, density, [](cairo_t* cr, int) { paintPresetBar(cr); });
+        const bool written = writePng(surface, (directory / densityFileName(kPresetBarBitmap.fileName, density)).string());
+        cairo_surface_destroy(surface);
+        if (!written)
+            return 1;
     }
     return 0;
 }
@@ -210,6 +218,9 @@ int writePreview(const std::string& file, int density, bool demo)
         if (p.bitmap == Bitmap::Background)
             drawVersionText(cr);
     }
+    cairo_surface_t* bar = renderBitmap(kPresetBarBitmap, density, [](cairo_t* c, int) { paintPresetBar(c); });
+    placeFrame(cr, bar, kPresetBarBitmap, 0, kPresetBarXPt, kPresetBarYPt, kPresetBarBitmap.frameWidthPt, density);
+    cairo_surface_destroy(bar);
     drawCornerGrip(cr);
     cairo_destroy(cr);
     const bool written = writePng(target, file);

@@ -68,12 +68,16 @@ void PluginSession::loadState(const std::vector<uint8_t>& state) {
   if (!plugin_->loadState(state)) throw RenderError("the plug-in refused the state");
 }
 
-void PluginSession::loadPreset(const std::string& loadKey) {
+void PluginSession::loadPreset(const PresetEntry& preset) {
   const auto* presetLoad = plugin_->extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
   if (!presetLoad) presetLoad = plugin_->extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD_COMPAT);
   if (!presetLoad || !presetLoad->from_location) throw RenderError("the plug-in cannot load presets");
-  if (!presetLoad->from_location(plugin_->clap(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, loadKey.c_str()))
-    throw RenderError("the plug-in refused to load preset " + loadKey);
+  const bool loaded =
+      preset.isFile()
+          ? presetLoad->from_location(plugin_->clap(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, preset.path.c_str(), nullptr)
+          : presetLoad->from_location(plugin_->clap(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
+                                      preset.loadKey.c_str());
+  if (!loaded) throw RenderError("the plug-in refused to load preset " + (preset.isFile() ? preset.path : preset.loadKey));
 }
 
 void PluginSession::setParameter(const ParamAssignment& assignment) {

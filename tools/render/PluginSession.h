@@ -8,6 +8,7 @@
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "tools/render/ParamAssignment.h"
+#include "tools/render/PresetCatalog.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,7 @@ public:
   // Exactly the 96-byte state chunk; throws for any other size or a refused load.
   void loadState(const std::vector<uint8_t>& state);
   // Through "clap.preset-load/2" with the plug-in location and the load key.
-  void loadPreset(const std::string& loadKey);
+  void loadPreset(const PresetEntry& preset);
   void setParameter(const ParamAssignment& assignment);
   std::vector<uint8_t> saveState() const;
 

@@ -72,7 +72,7 @@ RenderRun renderWithPlugin(const RenderOptions& options, const AudioData& input,
   session.selectPorts(input.channelCount(), sidechain ? sidechain->channelCount() : 0);
   session.setOfflineRendering(options.offline);
   if (state) session.loadState(*state);
-  if (preset) session.loadPreset(preset->loadKey);
+  if (preset) session.loadPreset(*preset);
   for (const auto& assignment : assignments) session.setParameter(assignment);
 
   RenderRun run;
@@ -217,8 +217,12 @@ void runDemo(const RenderOptions& options) {
 
 void runListPresets(const RenderOptions& options) {
   PluginSession session(resolvePluginPath(options));
-  for (const auto& preset : discoverPresets(session.module()))
-    std::printf("%s\t%s\n", preset.loadKey.c_str(), preset.name.c_str());
+  // User presets show their file where a factory preset shows its key: either
+  // is what --preset takes besides the name.
+  for (const auto& preset : discoverPresets(session.module())) {
+    std::printf("%s\t%s%s\n", preset.isFile() ? preset.path.c_str() : preset.loadKey.c_str(), preset.name.c_str(),
+                preset.readable ? "" : " (unreadable)");
+  }
 }
 
 }  // namespace quillmere::render

@@ -121,7 +121,8 @@ Runs an audio file through the Vantor compressor (Vantor.clap, loaded as a CLAP
 host loads it) and writes the result, aligned sample for sample with the input.
 
 Options:
-  --preset NAME|KEY   load a factory preset by its exact name or its key (see --list-presets)
+  --preset PRESET     load a preset: a factory or user preset's exact name, a factory
+                      preset's key, or a .vantorpreset file (see --list-presets)
   --set PARAM=VALUE   set a parameter in the units it shows, e.g. Threshold=-20,
                       Ratio=8:1, "Auto Makeup=On" (repeatable; applied after --preset)
   --sidechain FILE    mono or stereo file for the sidechain input (same rate and length);
@@ -135,7 +136,8 @@ Options:
   --bits B            output samples: 16, 24, 32f or 64f (default: as the input)
   --plugin PATH       the Vantor.clap to load (default: ~/.clap/Vantor.clap, else the one
                       installed with this tool in ../lib/clap, else the built one)
-  --list-presets      print "KEY<TAB>NAME" for every factory preset
+  --list-presets      print "KEY<TAB>NAME" for every factory preset, then "FILE<TAB>NAME"
+                      for every user preset (in $XDG_DATA_HOME/Quillmere Audio/Vantor/Presets)
   --demo [DIR]        synthesise a short drum and bass mix, render it and plot it
   -q, --quiet         no progress bar and no summary
   -h, --help          this text

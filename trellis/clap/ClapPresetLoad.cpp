@@ -1,6 +1,8 @@
-// clap.preset-load/2: loads a factory preset by the key preset discovery gave it.
+// clap.preset-load/2: loads a factory preset by the key preset discovery gave
+// it, or a preset file of the plug-in's own format by its path.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "trellis/clap/IClapPlugin.h"
 
@@ -30,22 +32,51 @@ bool ParseLoadKey(const char* key, int& value) {
 bool IClapPlugin::presetLoadFromLocation(uint32_t locationKind, const char* location, const char* loadKey) noexcept {
   const clap_host_preset_load* presetHost = hostPresetLoad();
   const bool hostComplete = presetHost && presetHost->on_error && presetHost->loaded;
+  const auto reportLoaded = [&] {
+    RequestParamsRescan();
+    if (hostComplete)
+      presetHost->loaded(host(), locationKind, location, loadKey);
+    else if (presetHost)
+      hostMisbehaving("clap_host_preset_load is partially implemented");
+  };
+  const auto reportError = [&](const char* message) {
+    if (hostComplete)
+      presetHost->on_error(host(), locationKind, location, loadKey, 0, message);
+    else if (presetHost)
+      hostMisbehaving("clap_host_preset_load is partially implemented");
+  };
+
+  if (locationKind == CLAP_PRESET_DISCOVERY_LOCATION_FILE) {
+    // One preset per file, so the key says nothing; the whole file is checked
+    // before any value changes.
+    const FilePresetFormat* format = GetFilePresetFormat();
+    std::string name;
+    IByteChunk chunk;
+    bool loaded = false;
+    try {
+      loaded = format && format->read && location && *location && format->read(location, name, chunk) &&
+               chunk.Size() == NParams() * 8 && UnserializeState(chunk, 0) == chunk.Size();
+    } catch (...) {
+      loaded = false;
+    }
+    if (!loaded) {
+      reportError("Unreadable preset file");
+      return false;
+    }
+    OnRestoreState();
+    OnFilePresetLoaded(location, name.c_str());
+    reportLoaded();
+    return true;
+  }
 
   int index = -1;
   const bool valid = locationKind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN && location == nullptr &&
                      ParseLoadKey(loadKey, index) && index < NPresets() && IsPresetInitialized(index);
   if (valid && RestorePreset(index)) {
-    RequestParamsRescan();
-    if (hostComplete)
-      presetHost->loaded(host(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, loadKey);
-    else if (presetHost)
-      hostMisbehaving("clap_host_preset_load is partially implemented");
+    reportLoaded();
     return true;
   }
-  if (hostComplete)
-    presetHost->on_error(host(), locationKind, location, loadKey, 0, "Unknown factory preset");
-  else if (presetHost)
-    hostMisbehaving("clap_host_preset_load is partially implemented");
+  reportError("Unknown factory preset");
   return false;
 }
 

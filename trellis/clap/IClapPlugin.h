@@ -15,6 +15,7 @@
 #include "trellis/IProcessor.h"
 #include "trellis/ISpscQueue.h"
 #include "trellis/clap/ClapPluginBase.h"
+#include "trellis/clap/FilePresetFormat.h"
 #include "trellis/clap/InstanceInfo.h"
 #include "trellis/clap/RemoteControlPage.h"
 
@@ -65,6 +66,12 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   int MainInputChannels() const noexcept { return mMainInputChannels; }
   // Main thread, in the constructor: the pages offered through clap.remote-controls.
   void AddRemoteControlPage(const RemoteControlPage& page) { mRemoteControlPages.push_back(page); }
+
+  // Presets in files (preset discovery's file location, preset-load by path):
+  // none unless the plug-in describes its format. Any thread.
+  virtual const FilePresetFormat* GetFilePresetFormat() const { return nullptr; }
+  // Main thread, after a preset file was loaded through clap.preset-load.
+  virtual void OnFilePresetLoaded(const char* /*path*/, const char* /*name*/) {}
 
  protected:
   // clap_plugin

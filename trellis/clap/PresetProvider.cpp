@@ -92,6 +92,11 @@ bool IClapPresetProvider::init() noexcept {
     for (int i = 0; i < scan->NPresets(); ++i) {
       if (scan->IsPresetInitialized(i)) mPresets.push_back({scan->GetPresetName(i), std::to_string(i)});
     }
+    mFileFolder.clear();
+    if (const FilePresetFormat* format = scan->GetFilePresetFormat(); format && format->folder && format->read) {
+      mFileFormat = *format;
+      mFileFolder = format->folder();
+    }
   } catch (...) {
     return false;
   }
@@ -103,14 +108,51 @@ bool IClapPresetProvider::init() noexcept {
     location.location = nullptr;
     if (!mIndexer->declare_location(mIndexer, &location)) return false;
   }
+  if (!mFileFolder.empty()) {
+    // The folder is declared even before it exists: the host then finds the
+    // first preset the user saves without a new scan of the provider.
+    const clap_preset_discovery_filetype filetype{mFileFormat.fileTypeName, mFileFormat.description,
+                                                  mFileFormat.extension};
+    if (mIndexer->declare_filetype && !mIndexer->declare_filetype(mIndexer, &filetype)) return false;
+    clap_preset_discovery_location location{};
+    location.flags = CLAP_PRESET_DISCOVERY_IS_USER_CONTENT;
+    location.name = mFileFormat.locationName;
+    location.kind = CLAP_PRESET_DISCOVERY_LOCATION_FILE;
+    location.location = mFileFolder.c_str();
+    if (!mIndexer->declare_location(mIndexer, &location)) return false;
+  }
   mInitialized = true;
+  return true;
+}
+
+bool IClapPresetProvider::getFileMetadata(const char* path,
+                                          const clap_preset_discovery_metadata_receiver* receiver) const noexcept {
+  if (mFileFolder.empty() || !path || !*path) return false;
+  std::string name;
+  IByteChunk chunk;
+  bool readable = false;
+  try {
+    readable = mFileFormat.read(path, name, chunk);
+  } catch (...) {
+    readable = false;
+  }
+  if (!readable) {
+    if (receiver->on_error) receiver->on_error(receiver, 0, "not a readable preset file");
+    return false;
+  }
+  // One preset per file: no load key.
+  if (!receiver->begin_preset(receiver, name.c_str(), nullptr)) return false;
+  const clap_universal_plugin_id pluginId{"clap", mPluginDescriptor->id};
+  receiver->add_plugin_id(receiver, &pluginId);
+  if (receiver->set_flags) receiver->set_flags(receiver, CLAP_PRESET_DISCOVERY_IS_USER_CONTENT);
   return true;
 }
 
 bool IClapPresetProvider::getMetadata(uint32_t locationKind, const char* location,
                                       const clap_preset_discovery_metadata_receiver* receiver) noexcept {
-  if (!mInitialized || locationKind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || location != nullptr) return false;
-  if (!receiver || !receiver->begin_preset || !receiver->add_plugin_id) return false;
+  if (!mInitialized || !receiver || !receiver->begin_preset || !receiver->add_plugin_id) return false;
+  if (locationKind == CLAP_PRESET_DISCOVERY_LOCATION_FILE) return getFileMetadata(location, receiver);
+  if (locationKind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || location != nullptr) return false;
   const clap_universal_plugin_id pluginId{"clap", mPluginDescriptor->id};
   for (const Preset& preset : mPresets) {
     if (!receiver->begin_preset(receiver, preset.name.c_str(), preset.loadKey.c_str())) return false;

@@ -1,10 +1,13 @@
 // Preset discovery: the factory with its single provider, which lists the
-// presets held inside the plug-in under one plug-in-internal location.
+// presets held inside the plug-in under one plug-in-internal location and,
+// when the plug-in keeps presets in files, declares their folder as a second
+// location of kind file with the plug-in's file type.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "trellis/clap/FilePresetFormat.h"
 #include "trellis/clap/InstanceInfo.h"
 #include "trellis/clap/abi/clap.h"
 
@@ -28,11 +31,16 @@ class IClapPresetProvider {
                    const clap_preset_discovery_metadata_receiver* receiver) noexcept;
 
  private:
+  bool getFileMetadata(const char* path, const clap_preset_discovery_metadata_receiver* receiver) const noexcept;
+
   clap_preset_discovery_provider mProvider{};
   const clap_preset_discovery_indexer* mIndexer;
   const clap_plugin_descriptor* mPluginDescriptor;
   MakePlugFunction mMakePlug;
   std::vector<Preset> mPresets;
+  // The plug-in's preset files, when it has them and the folder is known.
+  FilePresetFormat mFileFormat;
+  std::string mFileFolder;
   bool mInitialized = false;
 };
 
