@@ -272,14 +272,21 @@ void vantor::GlideControls(const DetectorSettings& s, int n) {
   const bool settled = mThreshold.current == mThreshold.target && mCompensation.current == mCompensation.target &&
                        mParallel.current == mParallel.target && mImpetus.current == mImpetus.target;
   if (settled) {
+    // The arrays keep the constants from one chunk to the next: they are
+    // filled again only when a value differs from the last fill.
     const double makeupLinear = DbToLinear(makeupDb(mThreshold.current, mCompensation.current));
     const double dryShare = mParallel.current * 0.01;
-    std::fill_n(c.thresholdDb, n, mThreshold.current);
-    std::fill_n(c.makeupLinear, n, makeupLinear);
-    std::fill_n(c.dryShare, n, dryShare);
-    std::fill_n(c.impetus, n, mImpetus.current);
+    const ChunkScratch::Constants constants{mThreshold.current, makeupLinear, dryShare, mImpetus.current};
+    if (c.holdsConstants && c.constants == constants) return;
+    std::fill_n(c.thresholdDb, kChunkFrames, constants.thresholdDb);
+    std::fill_n(c.makeupLinear, kChunkFrames, constants.makeupLinear);
+    std::fill_n(c.dryShare, kChunkFrames, constants.dryShare);
+    std::fill_n(c.impetus, kChunkFrames, constants.impetus);
+    c.constants = constants;
+    c.holdsConstants = true;
     return;
   }
+  c.holdsConstants = false;
   for (int i = 0; i < n; ++i) {
     const double threshold = Glide(mThreshold);
     const double compensation = Glide(mCompensation);

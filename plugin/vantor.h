@@ -172,6 +172,14 @@ class vantor final : public trellis::Plugin {
     // chunk's envelopes run (or at the end of the call).
     alignas(64) double meterInput[kChunkFrames];
     int pendingMeterFrames = 0;
+    // While every control is settled, the first four arrays hold these
+    // values in every frame.
+    struct Constants {
+      double thresholdDb, makeupLinear, dryShare, impetus;
+      bool operator==(const Constants&) const = default;
+    };
+    Constants constants{};
+    bool holdsConstants = false;
   };
   ChunkScratch mChunk;
   const quillmere::vmath::Kernels* mVectorMath = &quillmere::vmath::BestKernels();
