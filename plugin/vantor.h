@@ -10,6 +10,7 @@
 
 #include "plugin/Oversampler.h"
 #include "plugin/ParameterTable.h"
+#include "plugin/dsp/ChunkKernels.h"
 #include "plugin/dsp/Envelope.h"
 #include "plugin/dsp/SmoothedControl.h"
 #include "plugin/dsp/VectorMath.h"
@@ -77,7 +78,6 @@ class vantor final : public trellis::Plugin {
   void FilterDetector(const DetectorSettings& s, int n);
   void FollowEnvelopes(const DetectorSettings& s, int n);
   void ComputeGain(const DetectorSettings& s, int n);
-  template <bool kStereo>
   void ApplyGain(const DetectorSettings& s, int first, int n);
   void FollowMeterLevel(const DetectorSettings& s);
   void ApplyHiResFade(double** outputs, int nFrames, int nOut);
@@ -183,6 +183,7 @@ class vantor final : public trellis::Plugin {
   };
   ChunkScratch mChunk;
   const quillmere::vmath::Kernels* mVectorMath = &quillmere::vmath::BestKernels();
+  const quillmere::chunk::Kernels* mChunkKernels = &quillmere::chunk::BestKernels();
 
   // detector state
   double mEnvelopeDb = 0.0;

@@ -2,6 +2,7 @@
 #include "plugin/dsp/VectorMath.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace quillmere::vmath {
 
@@ -38,7 +39,7 @@ const Kernels* Avx2Kernels() noexcept {
 
 const Kernels& BestKernels() noexcept {
   static const Kernels& best = []() -> const Kernels& {
-    const Kernels* avx2 = Avx2Kernels();
+    const Kernels* avx2 = std::getenv("VANTOR_BASELINE_DSP") ? nullptr : Avx2Kernels();
     return avx2 ? *avx2 : BaselineKernels();
   }();
   return best;

@@ -22,7 +22,8 @@ const Kernels& BaselineKernels() noexcept;
 // The AVX2+FMA kernels, or nullptr when this CPU (or this build) has none.
 const Kernels* Avx2Kernels() noexcept;
 // The fastest kernels this CPU runs; chosen once per process (the first call
-// should come from the main thread).
+// should come from the main thread). The baseline ones when the environment
+// sets VANTOR_BASELINE_DSP (a test of that path).
 const Kernels& BestKernels() noexcept;
 // The target Highway compiled the AVX2 kernels for ("AVX2" unless the build
 // flags are wrong), or nullptr in a build without them.
