@@ -1,7 +1,7 @@
 // The array passes of the compressor's detector and gain stage over one chunk
-// of frames, in a baseline x86-64 build and an AVX2+FMA build chosen at run
-// time (4 doubles per step, fused multiply-adds), so the plug-in still loads
-// on any x86-64 CPU. The two builds run the same formulas; they differ only
+// of frames, in a baseline x86-64 build and AVX2+FMA and AVX-512 builds chosen
+// at run time (4 or 8 doubles per step, fused multiply-adds), so the plug-in
+// still loads on any x86-64 CPU. The two builds run the same formulas; they differ only
 // by rounding (a fused multiply-add rounds once).
 //
 // Every kernel reads and writes frames [0, n); NaN and infinite input
@@ -72,14 +72,16 @@ struct Kernels {
   void (*mix)(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
               const double* makeup, const double* dryShare, const double* impetus, double* outL, double* outR,
               int n) noexcept;
-  const char* name;  // "AVX2" or "baseline"
+  const char* name;  // "AVX-512", "AVX2" or "baseline"
 };
 
 const Kernels& BaselineKernels() noexcept;
 // The AVX2+FMA kernels, or nullptr when this CPU (or this build) has none.
 const Kernels* Avx2Kernels() noexcept;
-// The fastest kernels this CPU runs, chosen once per process; the baseline
-// ones when the environment sets VANTOR_BASELINE_DSP (a test of that path).
+// The AVX-512 (F, BW, DQ, VL) kernels, or nullptr.
+const Kernels* Avx512Kernels() noexcept;
+// The fastest kernels this CPU runs, chosen once per process; VANTOR_DSP_ISA
+// in the environment can cap the choice (InstructionSetCap.h).
 const Kernels& BestKernels() noexcept;
 
 }  // namespace quillmere::chunk
