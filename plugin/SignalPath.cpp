@@ -296,9 +296,9 @@ void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, in
   } else {
     k.rectify(xL, xR, dL, dR, c.inputPeak, c.level, n);
   }
-  k.logArgument(c.level, c.overDb, n);
-  mVectorMath->log(c.overDb, c.overDb, n);
-  k.levelAboveThreshold(c.level, c.overDb, c.thresholdDb, c.overDb, n);
+  k.logArgument(c.level, c.logLevel, n);
+  mVectorMath->log(c.logLevel, c.logLevel, n);
+  k.levelAboveThreshold(c.level, c.logLevel, c.thresholdDb, c.overDb, n);
 }
 
 // The detector high-pass, a direct-form-I biquad per channel, into level[]:

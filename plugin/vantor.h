@@ -161,6 +161,7 @@ class vantor final : public trellis::Plugin {
     alignas(64) double detectorL[kChunkFrames];
     alignas(64) double detectorR[kChunkFrames];
     alignas(64) double level[kChunkFrames];       // detector peak, linear
+    alignas(64) double logLevel[kChunkFrames];
     alignas(64) double overDb[kChunkFrames];      // level above the threshold in dB
     alignas(64) double envelopeDb[kChunkFrames];
     alignas(64) double boost[kChunkFrames];

@@ -4,8 +4,9 @@
 // still loads on any x86-64 CPU. The two builds run the same formulas; they differ only
 // by rounding (a fused multiply-add rounds once).
 //
-// Every kernel reads and writes frames [0, n); NaN and infinite input
-// samples read as 0 wherever a feedback state would keep them.
+// Every kernel reads and writes frames [0, n); an output array never
+// overlaps an input array. NaN and infinite input samples read as 0 wherever
+// a feedback state would keep them.
 #pragma once
 
 namespace quillmere::chunk {

@@ -5,9 +5,10 @@
 // as a plain multiply and add or as one fused operation. The bodies use
 // compiler builtins only, no library header with inline functions, so no
 // AVX2-compiled copy of a shared inline function can reach the baseline code
-// through the linker.
+// through the linker. No output array overlaps an input array (__restrict),
+// so every pass vectorises without run-time overlap checks.
 
-constexpr double kLinearToDb = 8.685889638065037;   // 20 / ln(10)
+constexpr double kLinearToDb = 8.685889638065037;    // 20 / ln(10)
 constexpr double kDbToLinear = 0.11512925464970228;  // ln(10) / 20
 constexpr double kSilence = 1e-25;
 
@@ -21,20 +22,21 @@ inline double FollowStep(double state, double target, double attack, double rele
   return MulAdd(state - target, target > state ? attack : release, target);
 }
 
-void FinitePeak(const double* a, const double* b, double* peak, int n) noexcept {
+void FinitePeak(const double* a, const double* b, double* __restrict peak, int n) noexcept {
   for (int i = 0; i < n; ++i) peak[i] = FiniteOrZero(Max(Abs(b[i]), Abs(a[i])));
 }
 
-void Rectify(const double* xL, const double* xR, const double* dL, const double* dR, double* inputPeak,
-             double* level, int n) noexcept {
+void Rectify(const double* xL, const double* xR, const double* dL, const double* dR, double* __restrict inputPeak,
+             double* __restrict level, int n) noexcept {
   for (int i = 0; i < n; ++i) {
     inputPeak[i] = FiniteOrZero(Max(Abs(xR[i]), Abs(xL[i])));
     level[i] = Max(Abs(FiniteOrZero(dR[i])), Abs(FiniteOrZero(dL[i])));
   }
 }
 
-void RectifyForFilter(const double* xL, const double* xR, const double* dL, const double* dR, double* inputPeak,
-                      double* detectorL, double* detectorR, int n) noexcept {
+void RectifyForFilter(const double* xL, const double* xR, const double* dL, const double* dR,
+                      double* __restrict inputPeak, double* __restrict detectorL, double* __restrict detectorR,
+                      int n) noexcept {
   for (int i = 0; i < n; ++i) {
     inputPeak[i] = FiniteOrZero(Max(Abs(xR[i]), Abs(xL[i])));
     detectorL[i] = FiniteOrZero(dL[i]);
@@ -42,26 +44,26 @@ void RectifyForFilter(const double* xL, const double* xR, const double* dL, cons
   }
 }
 
-void LouderMagnitude(const double* a, const double* b, double* level, int n) noexcept {
+void LouderMagnitude(const double* a, const double* b, double* __restrict level, int n) noexcept {
   for (int i = 0; i < n; ++i) level[i] = Max(Abs(b[i]), Abs(a[i]));
 }
 
-void LogArgument(const double* level, double* arg, int n) noexcept {
+void LogArgument(const double* level, double* __restrict arg, int n) noexcept {
   for (int i = 0; i < n; ++i) arg[i] = level[i] >= kSilence ? level[i] : 1.0;
 }
 
 // 20 log10(d) - T rather than 20 log10(d / 10^(T/20)): no division per frame.
 // With T at most 0 dB a level below 1e-25 is below the threshold as well.
-void LevelAboveThreshold(const double* level, const double* logLevel, const double* thresholdDb, double* over,
-                         int n) noexcept {
+void LevelAboveThreshold(const double* level, const double* logLevel, const double* thresholdDb,
+                         double* __restrict over, int n) noexcept {
   for (int i = 0; i < n; ++i) {
     const double dB = MulAdd(logLevel[i], kLinearToDb, -thresholdDb[i]);
     over[i] = (level[i] >= kSilence && dB > 0.0) ? dB : 0.0;
   }
 }
 
-void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak,
-                     const double* over, double* envelopeDb, double* boost, int n, const double* meterInput,
+void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, const double* over,
+                     double* __restrict envelopeDb, double* __restrict boost, int n, const double* meterInput,
                      int meterFrames) noexcept {
   const EnvelopeCoefficients c = k;
   double inputLevel = state.inputLevel;
@@ -88,8 +90,8 @@ void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const 
   state = EnvelopeState{inputLevel, envelope, boostNow, meterLevel};
 }
 
-void GainReduction(const double* envelopeDb, const double* boost, double ratio, double* gainReductionDb,
-                   double* expArg, int n) noexcept {
+void GainReduction(const double* envelopeDb, const double* boost, double ratio, double* __restrict gainReductionDb,
+                   double* __restrict expArg, int n) noexcept {
   if (boost) {
     for (int i = 0; i < n; ++i) {
       const double r = 12.0 + boost[i];
@@ -104,8 +106,8 @@ void GainReduction(const double* envelopeDb, const double* boost, double ratio, 
 
 template <bool kStereo, bool kImpetus>
 inline void MixWith(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
-                    const double* makeup, const double* dryShare, const double* impetus, double* outL,
-                    double* outR, int n) noexcept {
+                    const double* makeup, const double* dryShare, const double* impetus, double* __restrict outL,
+                    double* __restrict outR, int n) noexcept {
   const double a = m.impetusAmount, k = m.impetusGain, limit = m.impetusLimit;
   auto saturate = [&](double y) {
     double held = y > limit ? limit : y;  // a NaN stays NaN
@@ -127,8 +129,8 @@ inline void MixWith(const MixSettings& m, const double* xL, const double* xR, co
   }
 }
 
-void Mix(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
-         const double* makeup, const double* dryShare, const double* impetus, double* outL, double* outR,
+void Mix(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction, const double* makeup,
+         const double* dryShare, const double* impetus, double* __restrict outL, double* __restrict outR,
          int n) noexcept {
   const bool stereo = xR != nullptr && outR != nullptr;
   if (stereo && m.impetus)
@@ -141,6 +143,6 @@ void Mix(const MixSettings& m, const double* xL, const double* xR, const double*
     MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
 }
 
-constexpr Kernels kKernels{&Rectify,       &RectifyForFilter, &FinitePeak, &LouderMagnitude,
-                           &LogArgument,   &LevelAboveThreshold, &FollowEnvelopes, &GainReduction,
-                           &Mix,           kKernelsName};
+constexpr Kernels kKernels{&Rectify,     &RectifyForFilter,    &FinitePeak,      &LouderMagnitude,
+                           &LogArgument, &LevelAboveThreshold, &FollowEnvelopes, &GainReduction,
+                           &Mix,         kKernelsName};
