@@ -270,14 +270,22 @@ void vantor::GlideControls(const DetectorSettings& s, int n) {
     return;
   }
   c.holdsConstants = false;
+  // The glides run on local copies: the four recursions then overlap instead
+  // of waiting on stores to members that the array writes might alias.
+  SmoothedControl threshold = mThreshold, compensation = mCompensation, parallel = mParallel,
+                  impetus = mImpetus;
   for (int i = 0; i < n; ++i) {
-    const double threshold = Glide(mThreshold);
-    const double compensation = Glide(mCompensation);
-    c.dryShare[i] = Glide(mParallel) * 0.01;
-    c.impetus[i] = Glide(mImpetus);
-    c.thresholdDb[i] = threshold;
-    c.makeupLinear[i] = makeupDb(threshold, compensation) * kDbToLinear;
+    const double thresholdDb = Glide(threshold);
+    const double compensationDb = Glide(compensation);
+    c.dryShare[i] = Glide(parallel) * 0.01;
+    c.impetus[i] = Glide(impetus);
+    c.thresholdDb[i] = thresholdDb;
+    c.makeupLinear[i] = makeupDb(thresholdDb, compensationDb) * kDbToLinear;
   }
+  mThreshold = threshold;
+  mCompensation = compensation;
+  mParallel = parallel;
+  mImpetus = impetus;
   mVectorMath->exp(c.makeupLinear, c.makeupLinear, n);
 }
 
