@@ -16,6 +16,7 @@
 // differs from the per-sample reading only by rounding (far below 1e-12).
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "plugin/vantor.h"
 #include "trellis/DenormalGuard.h"
@@ -310,46 +311,43 @@ void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, in
 }
 
 // The detector high-pass, a direct-form-I biquad per channel, into level[]:
-// the louder channel's magnitude. While the filter's cutoff still glides its
-// coefficients change from sample to sample (per-sample path); once settled
-// they are constants and the recursion runs on locals.
+// the louder channel's magnitude,
+//   y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2,
+// filtered in place (the raw detector samples are not needed again). The
+// state stays in locals for the chunk, both channels in one loop so their
+// recursions overlap. While the cutoff still glides, the coefficients change
+// from sample to sample (a smoothing step before each sample that needs one).
 void vantor::FilterDetector(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
-  if (mFilter.NeedsSmoothing()) {
-    for (int i = 0; i < n; ++i) {
-      if (mFilter.NeedsSmoothing()) mFilter.SmoothParameters();
-      if (s.stereoIn) {
-        const double f0 = mFilter.process(0, c.detectorL[i]);
-        const double f1 = mFilter.process(1, c.detectorR[i]);
-        c.level[i] = std::max(std::fabs(f1), std::fabs(f0));
-      } else {
-        c.level[i] = std::fabs(mFilter.process(0, c.detectorL[i]));
-      }
-    }
-    return;
-  }
-  // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, filtered in place (the raw
-  // detector samples are not needed again). Both channels in one loop, so
-  // their recursions overlap.
-  const double b0 = mFilter.b0, b1 = mFilter.b1, b2 = mFilter.b2, a1 = mFilter.a1, a2 = mFilter.a2;
-  auto step = [&](rbjfilter::PastInputs& in, rbjfilter::PastOutputs& out, double& x) {
-    const double y = b0 * x + b1 * in.x1 + b2 * in.x2 - a1 * out.y1 - a2 * out.y2;
-    in.x2 = in.x1;
-    in.x1 = x;
-    out.y2 = out.y1;
-    out.y1 = y;
-    x = y;
-  };
   rbjfilter::PastInputs in0 = mFilter.pastInputs[0], in1 = mFilter.pastInputs[1];
   rbjfilter::PastOutputs out0 = mFilter.pastOutputs[0], out1 = mFilter.pastOutputs[1];
-  if (s.stereoIn) {
+  auto run = [&](auto stereo, auto gliding) {
+    double b0 = mFilter.b0, b1 = mFilter.b1, b2 = mFilter.b2, a1 = mFilter.a1, a2 = mFilter.a2;
+    auto step = [&](rbjfilter::PastInputs& in, rbjfilter::PastOutputs& out, double& x) {
+      const double y = b0 * x + b1 * in.x1 + b2 * in.x2 - a1 * out.y1 - a2 * out.y2;
+      in.x2 = in.x1;
+      in.x1 = x;
+      out.y2 = out.y1;
+      out.y1 = y;
+      x = y;
+    };
     for (int i = 0; i < n; ++i) {
+      if constexpr (gliding) {
+        if (mFilter.NeedsSmoothing()) {
+          mFilter.SmoothParameters();
+          b0 = mFilter.b0, b1 = mFilter.b1, b2 = mFilter.b2, a1 = mFilter.a1, a2 = mFilter.a2;
+        }
+      }
       step(in0, out0, c.detectorL[i]);
-      step(in1, out1, c.detectorR[i]);
+      if constexpr (stereo) step(in1, out1, c.detectorR[i]);
     }
+  };
+  const bool gliding = mFilter.NeedsSmoothing();
+  if (s.stereoIn) {
+    gliding ? run(std::true_type{}, std::true_type{}) : run(std::true_type{}, std::false_type{});
     mChunkKernels->louderMagnitude(c.detectorL, c.detectorR, c.level, n);
   } else {
-    for (int i = 0; i < n; ++i) step(in0, out0, c.detectorL[i]);
+    gliding ? run(std::false_type{}, std::true_type{}) : run(std::false_type{}, std::false_type{});
     mChunkKernels->louderMagnitude(c.detectorL, c.detectorL, c.level, n);
   }
   mFilter.pastInputs[0] = in0;
