@@ -258,14 +258,16 @@ void vantor::GlideControls(const DetectorSettings& s, int n) {
   if (settled) {
     // The arrays keep the constants from one chunk to the next: they are
     // filled again only when a value differs from the last fill.
-    const double makeupLinear = DbToLinear(makeupDb(mThreshold.current, mCompensation.current));
-    const double dryShare = mParallel.current * 0.01;
-    const ChunkScratch::Constants constants{mThreshold.current, makeupLinear, dryShare, mImpetus.current};
+    const double makeup = makeupDb(mThreshold.current, mCompensation.current);
+    const ChunkScratch::Constants constants{mThreshold.current, makeup, mParallel.current, mImpetus.current};
     if (c.holdsConstants && c.constants == constants) return;
     std::fill_n(c.thresholdDb, kChunkFrames, constants.thresholdDb);
-    std::fill_n(c.makeupLinear, kChunkFrames, constants.makeupLinear);
-    std::fill_n(c.dryShare, kChunkFrames, constants.dryShare);
+    std::fill_n(c.makeupLinear, kChunkFrames, DbToLinear(constants.makeupDb));
+    std::fill_n(c.dryShare, kChunkFrames, constants.parallel * 0.01);
     std::fill_n(c.impetus, kChunkFrames, constants.impetus);
+    // Any level below this is below the threshold by far more than the
+    // rounding of 20 log10(level) - T.
+    c.certainlyBelowThreshold = DbToLinear(constants.thresholdDb) * (1.0 - 1e-9);
     c.constants = constants;
     c.holdsConstants = true;
     return;
@@ -304,6 +306,11 @@ void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, in
     FilterDetector(s, n);
   } else {
     k.rectify(xL, xR, dL, dR, c.inputPeak, c.level, n);
+  }
+  // A chunk wholly below the (settled) threshold needs no logarithm.
+  if (c.holdsConstants && !k.anyAtLeast(c.level, c.certainlyBelowThreshold, n)) {
+    std::fill_n(c.overDb, n, 0.0);
+    return;
   }
   k.logArgument(c.level, c.logLevel, n);
   mVectorMath->log(c.logLevel, c.logLevel, n);
@@ -372,12 +379,18 @@ void vantor::FollowEnvelopes(const DetectorSettings& s, int n) {
 }
 
 // Gain reduction g = -envelope x (R - 1) / R in dB, R the ratio (12 + boost
-// for "All In"), and as a linear gain.
+// for "All In"), and as a linear gain. An envelope (never negative) below
+// 1e-16 dB throughout needs no exponential: exp of an argument under 1.2e-17
+// in magnitude rounds to exactly 1.
 void vantor::ComputeGain(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
-  mChunkKernels->gainReduction(c.envelopeDb, s.allIn ? c.boost : nullptr, s.ratio, c.gainReductionDb,
-                               c.gainReductionLinear, n);
-  mVectorMath->exp(c.gainReductionLinear, c.gainReductionLinear, n);
+  const quillmere::chunk::Kernels& k = *mChunkKernels;
+  k.gainReduction(c.envelopeDb, s.allIn ? c.boost : nullptr, s.ratio, c.gainReductionDb, c.gainReductionLinear, n);
+  constexpr double kNegligibleDb = 1e-16;
+  if (k.anyAtLeast(c.envelopeDb, kNegligibleDb, n))
+    mVectorMath->exp(c.gainReductionLinear, c.gainReductionLinear, n);
+  else
+    std::fill_n(c.gainReductionLinear, n, 1.0);
   mGainReductionDb = c.gainReductionDb[n - 1];
   mGainReductionLinear = c.gainReductionLinear[n - 1];
 }

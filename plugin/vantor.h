@@ -173,14 +173,15 @@ class vantor final : public trellis::Plugin {
     // chunk's envelopes run (or at the end of the call).
     alignas(64) double meterInput[kChunkFrames];
     int pendingMeterFrames = 0;
-    // While every control is settled, the first four arrays hold these
-    // values in every frame.
+    // While every control is settled, the first four arrays hold the values
+    // that follow from these in every frame.
     struct Constants {
-      double thresholdDb, makeupLinear, dryShare, impetus;
+      double thresholdDb, makeupDb, parallel, impetus;
       bool operator==(const Constants&) const = default;
     };
     Constants constants{};
     bool holdsConstants = false;
+    double certainlyBelowThreshold = 0.0;  // a linear level, while the constants hold
   };
   ChunkScratch mChunk;
   const quillmere::vmath::Kernels* mVectorMath = &quillmere::vmath::BestKernels();

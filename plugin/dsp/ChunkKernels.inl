@@ -48,6 +48,12 @@ void LouderMagnitude(const double* a, const double* b, double* __restrict level,
   for (int i = 0; i < n; ++i) level[i] = Max(Abs(b[i]), Abs(a[i]));
 }
 
+bool AnyAtLeast(const double* x, double bound, int n) noexcept {
+  int any = 0;  // an int (not a bool) reduction, which the compiler vectorises
+  for (int i = 0; i < n; ++i) any |= x[i] >= bound ? 1 : 0;
+  return any != 0;
+}
+
 void LogArgument(const double* level, double* __restrict arg, int n) noexcept {
   for (int i = 0; i < n; ++i) arg[i] = level[i] >= kSilence ? level[i] : 1.0;
 }
@@ -143,6 +149,6 @@ void Mix(const MixSettings& m, const double* xL, const double* xR, const double*
     MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
 }
 
-constexpr Kernels kKernels{&Rectify,     &RectifyForFilter,    &FinitePeak,      &LouderMagnitude,
-                           &LogArgument, &LevelAboveThreshold, &FollowEnvelopes, &GainReduction,
-                           &Mix,         kKernelsName};
+constexpr Kernels kKernels{&Rectify,     &RectifyForFilter,    &FinitePeak,      &LouderMagnitude, &AnyAtLeast,
+                           &LogArgument, &LevelAboveThreshold, &FollowEnvelopes, &GainReduction,   &Mix,
+                           kKernelsName};

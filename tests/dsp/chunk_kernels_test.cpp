@@ -91,6 +91,13 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
       // Selections and magnitudes carry no rounding: equal to the bit.
       for (int k = 0; k < 8; ++k) EXPECT_TRUE(actual[k] == expected[k]) << "array " << k;
       for (int k = 8; k < 16; ++k) ExpectClose(actual[k], expected[k], 1e-14, ("array " + std::to_string(k)).c_str());
+      // Only the last frame reaches the bound: the partial vector at the end counts.
+      std::vector<double> levels(n, 0.25);
+      levels[n - 1] = 0.5;
+      for (const Kernels* k : {&base, vector}) {
+        EXPECT_TRUE(k->anyAtLeast(levels.data(), 0.5, n)) << k->name;
+        EXPECT_FALSE(k->anyAtLeast(levels.data(), 0.5000001, n)) << k->name;
+      }
     }
   }
 }
