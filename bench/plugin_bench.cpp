@@ -91,10 +91,12 @@ void ReportPerFrame(benchmark::State& state, uint32_t frames) {
 }
 
 // Heavy: Detector HPF, sidechain, "All In", Impetus, Parallel and Auto Makeup.
-void Vantor(benchmark::State& state, bool heavy, bool stereo, Mode mode) {
+// The signal peaks at -6 dBFS: above the threshold of these settings (so the
+// compressor works all the time), below the default threshold of 0 dB.
+void Vantor(benchmark::State& state, bool heavy, bool stereo, Mode mode, bool belowThreshold = false) {
   const uint32_t frames = static_cast<uint32_t>(state.range(0));
   clapHost::InputEvents settings;
-  settings.paramValue(0, kThreshold, 0.6);
+  settings.paramValue(0, kThreshold, belowThreshold ? 1.0 : 0.6);
   settings.paramValue(0, kHiRes, mode == Mode::kHiResRealtime ? 1 : 0);
   if (heavy) {
     settings.paramValue(0, kRatio, 4);
@@ -122,6 +124,8 @@ void PassThrough(benchmark::State& state, bool sidechain, bool stereo) {
 }
 
 void Direct(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kDirect); }
+// Default settings with the signal below the threshold: no gain reduction.
+void DirectBelowThreshold(benchmark::State& s, bool stereo) { Vantor(s, false, stereo, Mode::kDirect, true); }
 void HiRes2(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kHiResRealtime); }
 void HiRes3(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kHiResOffline); }
 
@@ -202,6 +206,7 @@ BENCHMARK_CAPTURE(PassThrough, stereo, false, true)->Arg(64)->Arg(256)->Arg(1024
 BENCHMARK_CAPTURE(PassThrough, stereo_sidechain, true, true)->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK_CAPTURE(PassThrough, mono, false, false)->Arg(64)->Arg(256)->Arg(1024);
 VANTOR_CASES(Direct);
+BENCHMARK_CAPTURE(DirectBelowThreshold, stereo, true)->Arg(256);
 BENCHMARK_CAPTURE(Automation, direct, false)->Iterations(200000);
 BENCHMARK_CAPTURE(Automation, with_hires, true)->Iterations(50000);
 VANTOR_CASES(HiRes2);

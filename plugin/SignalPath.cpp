@@ -7,15 +7,15 @@
 // "All In" boost; turn it into gain reduction; apply gain, makeup, Impetus and
 // Parallel; follow the output or gain-reduction meter. It runs as a few passes
 // over chunks of kChunkFrames frames, so that the independent work (glides,
-// rectifying, log, exp, the mix) runs over whole arrays, with vector exp/log
-// where the CPU has them, and only the truly serial parts (the biquad and the
-// envelope recursions) remain scalar loops; while no control moves, the glides
-// are not stepped at all. The passes keep the per-sample order of operations
+// rectifying, log, exp, the mix) runs over whole arrays, in kernels built
+// for AVX2+FMA where the CPU has it (ChunkKernels.h) and with vector exp/log,
+// and only the truly serial parts (the biquad and the envelope recursions)
+// remain scalar loops; while no control moves, the glides are not stepped
+// at all. The passes keep the per-sample order of operations
 // except where a comment gives the formula they use instead, so the result
 // differs from the per-sample reading only by rounding (far below 1e-12).
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 #include "plugin/vantor.h"
@@ -26,9 +26,7 @@ using namespace quillmere;  // parameter indices
 namespace {
 
 constexpr double kDbToLinear = 0.11512925464970228;  // ln(10) / 20
-constexpr double kLinearToDb = 8.685889638065037;    // 20 / ln(10)
 constexpr double kFilterOffHz = 10.0;                // Detector HPF at its minimum: no filter
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 inline double DbToLinear(double db) { return std::exp(db * kDbToLinear); }
 
@@ -39,17 +37,6 @@ inline double Glide(SmoothedControl& control) {
   control.step();
   if (std::fabs(control.current - control.target) < 1e-12) control.current = control.target;
   return control.current;
-}
-
-// A NaN or infinite sample must not poison a feedback state (filter,
-// envelopes) for good: it reads as silence there.
-inline double FiniteOrZero(double x) { return std::fabs(x) < kInfinity ? x : 0.0; }
-
-// One attack/release step: state := target + (state - target) x coefficient,
-// the attack coefficient for a target above the state. (A branch here beats a
-// branch-free select: a predicted branch takes the compare off the chain.)
-inline double FollowStep(double state, double target, double attack, double release) {
-  return target + (state - target) * (target > state ? attack : release);
 }
 
 }  // namespace
@@ -169,9 +156,8 @@ struct vantor::DetectorSettings {
   int meterMode;
   double ratio;
   double autoMakeupDivisor;
-  double attackCoef, releaseCoef, boostRiseCoef, boostFallCoef;
-  double impetusAmount, impetusGain, impetusLimit;
-  double inAttack, inRelease, meterAttack, meterRelease;
+  quillmere::chunk::EnvelopeCoefficients envelopeCoefficients;
+  quillmere::chunk::MixSettings mix;  // its impetus flag is set per chunk
 };
 
 void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, bool sidechainFromInputs,
@@ -214,15 +200,16 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
   // Per-block reads of everything another thread may change.
   s.ratio = mRatio;
   s.allIn = mAllIn;
-  s.attackCoef = mAttackCoef;
-  s.releaseCoef = mReleaseCoef;
-  s.boostRiseCoef = mBoostRiseCoef;
-  s.boostFallCoef = mBoostFallCoef;
-  s.impetusAmount = mImpetusAmount;
-  s.impetusGain = mImpetusGain;
+  s.envelopeCoefficients.attack = mAttackCoef;
+  s.envelopeCoefficients.release = mReleaseCoef;
+  s.envelopeCoefficients.boostRise = mBoostRiseCoef;
+  s.envelopeCoefficients.boostFall = mBoostFallCoef;
+  s.mix.impetus = false;
+  s.mix.impetusAmount = mImpetusAmount;
+  s.mix.impetusGain = mImpetusGain;
   // The saturator k y (1 - a|y|) peaks at |y| = 1 / (2a) and folds over
   // beyond it; louder samples are held at the peak.
-  s.impetusLimit = 0.5 / s.impetusAmount;
+  s.mix.impetusLimit = 0.5 / s.mix.impetusAmount;
   s.meterMode = mMeterMode;
   s.autoMakeup = mAutoMakeupOn;
   const double filterFreq = mFilterFreqHz;
@@ -235,10 +222,10 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
   // One glide step of the filter's cutoff per host block.
   if (s.filterOn && !mFilterStepTaken && FilterStepDue(filterFreq)) mFilter.SetFreq(filterFreq);
 
-  s.inAttack = mInputEnvelope.getAttackCoef();
-  s.inRelease = mInputEnvelope.getReleaseCoef();
-  s.meterAttack = mMeterEnvelope.getAttackCoef();
-  s.meterRelease = mMeterEnvelope.getReleaseCoef();
+  s.envelopeCoefficients.inAttack = mInputEnvelope.getAttackCoef();
+  s.envelopeCoefficients.inRelease = mInputEnvelope.getReleaseCoef();
+  s.envelopeCoefficients.meterAttack = mMeterEnvelope.getAttackCoef();
+  s.envelopeCoefficients.meterRelease = mMeterEnvelope.getReleaseCoef();
   // Auto makeup divides by (ratio - 1) only when that exceeds 1.
   s.autoMakeupDivisor = s.ratio - 1.0 > 1.0 ? s.ratio - 1.0 : 1.0;
 
@@ -253,10 +240,7 @@ void vantor::ProcessChunk(const DetectorSettings& s, int first, int n) {
   MeasureLevelAboveThreshold(s, first, n);
   FollowEnvelopes(s, n);
   ComputeGain(s, n);
-  if (s.stereoIn)
-    ApplyGain<true>(s, first, n);
-  else
-    ApplyGain<false>(s, first, n);
+  ApplyGain(s, first, n);
 }
 
 // The threshold in dB, makeup as a linear gain, the dry share and the
@@ -272,102 +256,106 @@ void vantor::GlideControls(const DetectorSettings& s, int n) {
   const bool settled = mThreshold.current == mThreshold.target && mCompensation.current == mCompensation.target &&
                        mParallel.current == mParallel.target && mImpetus.current == mImpetus.target;
   if (settled) {
-    const double makeupLinear = DbToLinear(makeupDb(mThreshold.current, mCompensation.current));
-    const double dryShare = mParallel.current * 0.01;
-    std::fill_n(c.thresholdDb, n, mThreshold.current);
-    std::fill_n(c.makeupLinear, n, makeupLinear);
-    std::fill_n(c.dryShare, n, dryShare);
-    std::fill_n(c.impetus, n, mImpetus.current);
+    // The arrays keep the constants from one chunk to the next: they are
+    // filled again only when a value differs from the last fill.
+    const double makeup = makeupDb(mThreshold.current, mCompensation.current);
+    const ChunkScratch::Constants constants{mThreshold.current, makeup, mParallel.current, mImpetus.current};
+    if (c.holdsConstants && c.constants == constants) return;
+    std::fill_n(c.thresholdDb, kChunkFrames, constants.thresholdDb);
+    std::fill_n(c.makeupLinear, kChunkFrames, DbToLinear(constants.makeupDb));
+    std::fill_n(c.dryShare, kChunkFrames, constants.parallel * 0.01);
+    std::fill_n(c.impetus, kChunkFrames, constants.impetus);
+    // Any level below this is below the threshold by far more than the
+    // rounding of 20 log10(level) - T.
+    c.certainlyBelowThreshold = DbToLinear(constants.thresholdDb) * (1.0 - 1e-9);
+    c.constants = constants;
+    c.holdsConstants = true;
     return;
   }
+  c.holdsConstants = false;
+  // The glides run on local copies: the four recursions then overlap instead
+  // of waiting on stores to members that the array writes might alias.
+  SmoothedControl threshold = mThreshold, compensation = mCompensation, parallel = mParallel,
+                  impetus = mImpetus;
   for (int i = 0; i < n; ++i) {
-    const double threshold = Glide(mThreshold);
-    const double compensation = Glide(mCompensation);
-    c.dryShare[i] = Glide(mParallel) * 0.01;
-    c.impetus[i] = Glide(mImpetus);
-    c.thresholdDb[i] = threshold;
-    c.makeupLinear[i] = makeupDb(threshold, compensation) * kDbToLinear;
+    const double thresholdDb = Glide(threshold);
+    const double compensationDb = Glide(compensation);
+    c.dryShare[i] = Glide(parallel) * 0.01;
+    c.impetus[i] = Glide(impetus);
+    c.thresholdDb[i] = thresholdDb;
+    c.makeupLinear[i] = makeupDb(thresholdDb, compensationDb) * kDbToLinear;
   }
+  mThreshold = threshold;
+  mCompensation = compensation;
+  mParallel = parallel;
+  mImpetus = impetus;
   mVectorMath->exp(c.makeupLinear, c.makeupLinear, n);
 }
 
 // Input meter peak, the detector's peak d (through the high-pass when it is
-// on), and the level above the threshold T:
-//   over = 20 log10(d) - T when that is positive, else 0,
-// the same as 20 log10(d / 10^(T/20)) but without a division per frame. A
-// peak below 1e-25 (silence, and a NaN, which reads as 0) gives 0: with T at
-// most 0 dB the ratio would be below 1e-25 as well.
+// on), and the level above the threshold T in dB (ChunkKernels.h).
 void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n) {
   ChunkScratch& c = mChunk;
+  const quillmere::chunk::Kernels& k = *mChunkKernels;
   const double* xL = s.mainL + first;
   const double* xR = s.mainR + first;
   const double* dL = s.detectL + first;
-  const double* dR = s.detectR + first;
-  for (int i = 0; i < n; ++i) {
-    c.inputPeak[i] = FiniteOrZero(std::max(std::fabs(xR[i]), std::fabs(xL[i])));
-    c.detectorL[i] = FiniteOrZero(dL[i]);
-    c.detectorR[i] = FiniteOrZero(dR[i]);
-  }
-
+  const double* dR = s.stereoIn ? s.detectR + first : dL;
   if (s.filterOn) {
+    k.rectifyForFilter(xL, xR, dL, dR, c.inputPeak, c.detectorL, c.detectorR, n);
     FilterDetector(s, n);
-  } else if (s.stereoIn) {
-    for (int i = 0; i < n; ++i) c.level[i] = std::max(std::fabs(c.detectorR[i]), std::fabs(c.detectorL[i]));
   } else {
-    for (int i = 0; i < n; ++i) c.level[i] = std::fabs(c.detectorL[i]);
+    k.rectify(xL, xR, dL, dR, c.inputPeak, c.level, n);
   }
-
-  constexpr double kSilence = 1e-25;
-  for (int i = 0; i < n; ++i) c.overDb[i] = c.level[i] >= kSilence ? c.level[i] : 1.0;  // log's argument
-  mVectorMath->log(c.overDb, c.overDb, n);
-  for (int i = 0; i < n; ++i) {
-    const double over = c.overDb[i] * kLinearToDb - c.thresholdDb[i];
-    c.overDb[i] = (c.level[i] >= kSilence && over > 0.0) ? over : 0.0;
+  // A chunk wholly below the (settled) threshold needs no logarithm.
+  if (c.holdsConstants && !k.anyAtLeast(c.level, c.certainlyBelowThreshold, n)) {
+    std::fill_n(c.overDb, n, 0.0);
+    return;
   }
+  k.logArgument(c.level, c.logLevel, n);
+  mVectorMath->log(c.logLevel, c.logLevel, n);
+  k.levelAboveThreshold(c.level, c.logLevel, c.thresholdDb, c.overDb, n);
 }
 
 // The detector high-pass, a direct-form-I biquad per channel, into level[]:
-// the louder channel's magnitude. While the filter's cutoff still glides its
-// coefficients change from sample to sample (per-sample path); once settled
-// they are constants and the recursion runs on locals.
+// the louder channel's magnitude,
+//   y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2,
+// filtered in place (the raw detector samples are not needed again). The
+// state stays in locals for the chunk, both channels in one loop so their
+// recursions overlap. While the cutoff still glides, the coefficients change
+// from sample to sample (a smoothing step before each sample that needs one).
 void vantor::FilterDetector(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
-  if (mFilter.NeedsSmoothing()) {
-    for (int i = 0; i < n; ++i) {
-      if (mFilter.NeedsSmoothing()) mFilter.SmoothParameters();
-      if (s.stereoIn) {
-        const double f0 = mFilter.process(0, c.detectorL[i]);
-        const double f1 = mFilter.process(1, c.detectorR[i]);
-        c.level[i] = std::max(std::fabs(f1), std::fabs(f0));
-      } else {
-        c.level[i] = std::fabs(mFilter.process(0, c.detectorL[i]));
-      }
-    }
-    return;
-  }
-  // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, filtered in place (the raw
-  // detector samples are not needed again). Both channels in one loop, so
-  // their recursions overlap.
-  const double b0 = mFilter.b0, b1 = mFilter.b1, b2 = mFilter.b2, a1 = mFilter.a1, a2 = mFilter.a2;
-  auto step = [&](rbjfilter::PastInputs& in, rbjfilter::PastOutputs& out, double& x) {
-    const double y = b0 * x + b1 * in.x1 + b2 * in.x2 - a1 * out.y1 - a2 * out.y2;
-    in.x2 = in.x1;
-    in.x1 = x;
-    out.y2 = out.y1;
-    out.y1 = y;
-    x = y;
-  };
   rbjfilter::PastInputs in0 = mFilter.pastInputs[0], in1 = mFilter.pastInputs[1];
   rbjfilter::PastOutputs out0 = mFilter.pastOutputs[0], out1 = mFilter.pastOutputs[1];
-  if (s.stereoIn) {
+  auto run = [&](auto stereo, auto gliding) {
+    double b0 = mFilter.b0, b1 = mFilter.b1, b2 = mFilter.b2, a1 = mFilter.a1, a2 = mFilter.a2;
+    auto step = [&](rbjfilter::PastInputs& in, rbjfilter::PastOutputs& out, double& x) {
+      const double y = b0 * x + b1 * in.x1 + b2 * in.x2 - a1 * out.y1 - a2 * out.y2;
+      in.x2 = in.x1;
+      in.x1 = x;
+      out.y2 = out.y1;
+      out.y1 = y;
+      x = y;
+    };
     for (int i = 0; i < n; ++i) {
+      if constexpr (gliding) {
+        if (mFilter.NeedsSmoothing()) {
+          mFilter.SmoothParameters();
+          b0 = mFilter.b0, b1 = mFilter.b1, b2 = mFilter.b2, a1 = mFilter.a1, a2 = mFilter.a2;
+        }
+      }
       step(in0, out0, c.detectorL[i]);
-      step(in1, out1, c.detectorR[i]);
+      if constexpr (stereo) step(in1, out1, c.detectorR[i]);
     }
-    for (int i = 0; i < n; ++i) c.level[i] = std::max(std::fabs(c.detectorR[i]), std::fabs(c.detectorL[i]));
+  };
+  const bool gliding = mFilter.NeedsSmoothing();
+  if (s.stereoIn) {
+    gliding ? run(std::true_type{}, std::true_type{}) : run(std::true_type{}, std::false_type{});
+    mChunkKernels->louderMagnitude(c.detectorL, c.detectorR, c.level, n);
   } else {
-    for (int i = 0; i < n; ++i) step(in0, out0, c.detectorL[i]);
-    for (int i = 0; i < n; ++i) c.level[i] = std::fabs(c.detectorL[i]);
+    gliding ? run(std::false_type{}, std::true_type{}) : run(std::false_type{}, std::false_type{});
+    mChunkKernels->louderMagnitude(c.detectorL, c.detectorL, c.level, n);
   }
   mFilter.pastInputs[0] = in0;
   mFilter.pastInputs[1] = in1;
@@ -376,119 +364,59 @@ void vantor::FilterDetector(const DetectorSettings& s, int n) {
 }
 
 // The serial part: the input meter's envelope, the level envelope in dB and
-// the "All In" boost, each a one-pole step per frame
-//   state := target + (state - target) x coefficient,
-// with the attack coefficient for a rising target. The boost rises towards 4
-// when the level jumps more than 5 dB past the envelope, and decays otherwise.
-// The lower meter's envelope of the previous chunk runs in the same loop: the
-// recursions are independent, so their latencies overlap.
+// the "All In" boost (ChunkKernels.h). The lower meter's envelope of the
+// previous chunk runs in the same loop, so the latencies overlap.
 void vantor::FollowEnvelopes(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
-  const double inAttack = s.inAttack, inRelease = s.inRelease;
-  const double attack = s.attackCoef, release = s.releaseCoef;
-  const double rise = s.boostRiseCoef, fall = s.boostFallCoef;
-  const double meterAttack = s.meterAttack, meterRelease = s.meterRelease;
-  double inputLevel = mInputLevel;
-  double envelopeDb = mEnvelopeDb;
-  double boost = mBoost;
-  double meterLevel = mMeterLevel;
-  auto step = [&](int i) {
-    inputLevel = FollowStep(inputLevel, c.inputPeak[i], inAttack, inRelease);
-    const double over = c.overDb[i];
-    const double previous = envelopeDb;
-    envelopeDb = FollowStep(previous, over, attack, release);
-    boost = over - previous > 5.0 ? 4.0 + (boost - 4.0) * rise : boost * fall;
-    c.envelopeDb[i] = envelopeDb;
-    c.boost[i] = boost;
-  };
-  const int pending = c.pendingMeterFrames;
-  const int both = std::min(n, pending);
-  int i = 0;
-  for (; i < both; ++i) {
-    step(i);
-    meterLevel = FollowStep(meterLevel, c.meterInput[i], meterAttack, meterRelease);
-  }
-  for (; i < n; ++i) step(i);
-  for (; i < pending; ++i) meterLevel = FollowStep(meterLevel, c.meterInput[i], meterAttack, meterRelease);
+  quillmere::chunk::EnvelopeState state{mInputLevel, mEnvelopeDb, mBoost, mMeterLevel};
+  mChunkKernels->followEnvelopes(s.envelopeCoefficients, state, c.inputPeak, c.overDb, c.envelopeDb, c.boost, n,
+                                 c.meterInput, c.pendingMeterFrames);
   c.pendingMeterFrames = 0;
-  mInputLevel = inputLevel;
-  mEnvelopeDb = envelopeDb;
-  mBoost = boost;
-  mMeterLevel = meterLevel;
+  mInputLevel = state.inputLevel;
+  mEnvelopeDb = state.envelopeDb;
+  mBoost = state.boost;
+  mMeterLevel = state.meterLevel;
 }
 
 // Gain reduction g = -envelope x (R - 1) / R in dB, R the ratio (12 + boost
-// for "All In"), and as a linear gain.
+// for "All In"), and as a linear gain. An envelope (never negative) below
+// 1e-16 dB throughout needs no exponential: exp of an argument under 1.2e-17
+// in magnitude rounds to exactly 1.
 void vantor::ComputeGain(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
-  if (s.allIn) {
-    for (int i = 0; i < n; ++i) {
-      const double r = 12.0 + c.boost[i];
-      c.gainReductionDb[i] = -c.envelopeDb[i] * (r - 1.0) / r;
-    }
-  } else {
-    const double r = s.ratio;
-    for (int i = 0; i < n; ++i) c.gainReductionDb[i] = -c.envelopeDb[i] * (r - 1.0) / r;
-  }
-  for (int i = 0; i < n; ++i) c.gainReductionLinear[i] = c.gainReductionDb[i] * kDbToLinear;
-  mVectorMath->exp(c.gainReductionLinear, c.gainReductionLinear, n);
+  const quillmere::chunk::Kernels& k = *mChunkKernels;
+  k.gainReduction(c.envelopeDb, s.allIn ? c.boost : nullptr, s.ratio, c.gainReductionDb, c.gainReductionLinear, n);
+  constexpr double kNegligibleDb = 1e-16;
+  if (k.anyAtLeast(c.envelopeDb, kNegligibleDb, n))
+    mVectorMath->exp(c.gainReductionLinear, c.gainReductionLinear, n);
+  else
+    std::fill_n(c.gainReductionLinear, n, 1.0);
   mGainReductionDb = c.gainReductionDb[n - 1];
   mGainReductionLinear = c.gainReductionLinear[n - 1];
 }
 
-// y = x x gain reduction x makeup; Impetus y := k y (1 - |a y|) with y held
-// within +-1 / (2a) first; out = y (1 - dry) + x dry. The outputs are also kept
-// for the output meter. A mono input has xR = xL, so its right side equals
-// the left and is not computed.
-template <bool kStereo>
+// Gain, makeup, Impetus and Parallel into the outputs (ChunkKernels.h). A
+// mono input has xR = xL, so its right side equals the left and is not
+// computed; the outputs are also kept for the output meter.
 void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   ChunkScratch& c = mChunk;
-  const double* xL = s.mainL + first;
-  const double* xR = s.mainR + first;
-  const double a = s.impetusAmount;
-  const double k = s.impetusGain;
-  const double limit = s.impetusLimit;
-  auto saturate = [&](double y) {
-    double held = y > limit ? limit : y;  // a NaN stays NaN
-    held = held < -limit ? -limit : held;
-    return k * held * (1.0 - std::fabs(a * held));
-  };
-  // The saturator is on wherever the Impetus glide is above 0; without a
-  // branch per frame the loop vectorises.
+  const quillmere::chunk::Kernels& k = *mChunkKernels;
+  // The saturator is on wherever the Impetus glide is above 0.
   bool impetusAnywhere = false;
   for (int i = 0; i < n; ++i) impetusAnywhere |= c.impetus[i] > 0.0;
-  auto mix = [&](auto withImpetus) {
-    for (int i = 0; i < n; ++i) {
-      const double gain = c.gainReductionLinear[i] * c.makeupLinear[i];
-      const double dry = c.dryShare[i];
-      const double wet = 1.0 - dry;
-      double yL = xL[i] * gain;
-      if constexpr (withImpetus) yL = c.impetus[i] > 0.0 ? saturate(yL) : yL;
-      c.outL[i] = yL * wet + xL[i] * dry;
-      if constexpr (kStereo) {
-        double yR = xR[i] * gain;
-        if constexpr (withImpetus) yR = c.impetus[i] > 0.0 ? saturate(yR) : yR;
-        c.outR[i] = yR * wet + xR[i] * dry;
-      }
-    }
-  };
-  if (impetusAnywhere)
-    mix(std::true_type{});
-  else
-    mix(std::false_type{});
+  quillmere::chunk::MixSettings mix = s.mix;
+  mix.impetus = impetusAnywhere;
+  k.mix(mix, s.mainL + first, s.stereoIn ? s.mainR + first : nullptr, c.gainReductionLinear, c.makeupLinear,
+        c.dryShare, c.impetus, c.outL, s.stereoIn ? c.outR : nullptr, n);
   std::copy_n(c.outL, n, s.outL + first);
-  if constexpr (kStereo) {
-    if (s.outR) std::copy_n(c.outR, n, s.outR + first);
-  }
+  if (s.stereoIn && s.outR) std::copy_n(c.outR, n, s.outR + first);
 
   // What the lower meter follows: the louder output (a NaN reads as 0), or
   // the gain reduction without makeup.
-  if (s.meterMode == 0) {
-    const double* oR = kStereo ? c.outR : c.outL;
-    for (int i = 0; i < n; ++i) c.meterInput[i] = FiniteOrZero(std::max(std::fabs(oR[i]), std::fabs(c.outL[i])));
-  } else {
+  if (s.meterMode == 0)
+    k.finitePeak(c.outL, s.stereoIn ? c.outR : c.outL, c.meterInput, n);
+  else
     std::copy_n(c.gainReductionLinear, n, c.meterInput);
-  }
   c.pendingMeterFrames = n;
 }
 
@@ -496,9 +424,9 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
 // call (the last chunk's).
 void vantor::FollowMeterLevel(const DetectorSettings& s) {
   ChunkScratch& c = mChunk;
-  double meterLevel = mMeterLevel;
-  for (int i = 0; i < c.pendingMeterFrames; ++i)
-    meterLevel = FollowStep(meterLevel, c.meterInput[i], s.meterAttack, s.meterRelease);
+  quillmere::chunk::EnvelopeState state{mInputLevel, mEnvelopeDb, mBoost, mMeterLevel};
+  mChunkKernels->followEnvelopes(s.envelopeCoefficients, state, nullptr, nullptr, nullptr, nullptr, 0,
+                                 c.meterInput, c.pendingMeterFrames);
   c.pendingMeterFrames = 0;
-  mMeterLevel = meterLevel;
+  mMeterLevel = state.meterLevel;
 }

@@ -13,6 +13,7 @@
 #include "plugin/Oversampler.h"
 #include "plugin/PresetBrowser.h"
 #include "plugin/ParameterTable.h"
+#include "plugin/dsp/ChunkKernels.h"
 #include "plugin/dsp/Envelope.h"
 #include "plugin/dsp/SmoothedControl.h"
 #include "plugin/dsp/VectorMath.h"
@@ -106,7 +107,6 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   void FilterDetector(const DetectorSettings& s, int n);
   void FollowEnvelopes(const DetectorSettings& s, int n);
   void ComputeGain(const DetectorSettings& s, int n);
-  template <bool kStereo>
   void ApplyGain(const DetectorSettings& s, int first, int n);
   void FollowMeterLevel(const DetectorSettings& s);
   void ApplyHiResFade(double** outputs, int nFrames, int nOut);
@@ -202,6 +202,7 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
     alignas(64) double detectorL[kChunkFrames];
     alignas(64) double detectorR[kChunkFrames];
     alignas(64) double level[kChunkFrames];       // detector peak, linear
+    alignas(64) double logLevel[kChunkFrames];
     alignas(64) double overDb[kChunkFrames];      // level above the threshold in dB
     alignas(64) double envelopeDb[kChunkFrames];
     alignas(64) double boost[kChunkFrames];
@@ -213,9 +214,19 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
     // chunk's envelopes run (or at the end of the call).
     alignas(64) double meterInput[kChunkFrames];
     int pendingMeterFrames = 0;
+    // While every control is settled, the first four arrays hold the values
+    // that follow from these in every frame.
+    struct Constants {
+      double thresholdDb, makeupDb, parallel, impetus;
+      bool operator==(const Constants&) const = default;
+    };
+    Constants constants{};
+    bool holdsConstants = false;
+    double certainlyBelowThreshold = 0.0;  // a linear level, while the constants hold
   };
   ChunkScratch mChunk;
   const quillmere::vmath::Kernels* mVectorMath = &quillmere::vmath::BestKernels();
+  const quillmere::chunk::Kernels* mChunkKernels = &quillmere::chunk::BestKernels();
 
   // detector state
   double mEnvelopeDb = 0.0;

@@ -1,15 +1,21 @@
-// Baseline exp/log kernels and the run-time choice between them and AVX2.
+// Baseline exp/log kernels and the run-time choice between them and the
+// vector builds.
 #include "plugin/dsp/VectorMath.h"
 
 #include <cmath>
 
+#include "plugin/dsp/InstructionSetCap.h"
+
 namespace quillmere::vmath {
 
 #if defined(VANTOR_DSP_HAVE_AVX2)
-// Defined in VectorMathAvx2.cpp, the only file built for AVX2+FMA.
+// Defined in VectorMathAvx2.cpp and VectorMathAvx512.cpp, the only files
+// built for those instruction sets.
 const Kernels& Avx2KernelsUnchecked() noexcept;
+const Kernels& Avx512KernelsUnchecked() noexcept;
 #else
 const char* Avx2HighwayTargetName() noexcept { return nullptr; }
+const char* Avx512HighwayTargetName() noexcept { return nullptr; }
 #endif
 
 namespace {
@@ -36,10 +42,21 @@ const Kernels* Avx2Kernels() noexcept {
   return nullptr;
 }
 
+const Kernels* Avx512Kernels() noexcept {
+#if defined(VANTOR_DSP_HAVE_AVX2)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+    return &Avx512KernelsUnchecked();
+#endif
+  return nullptr;
+}
+
 const Kernels& BestKernels() noexcept {
   static const Kernels& best = []() -> const Kernels& {
-    const Kernels* avx2 = Avx2Kernels();
-    return avx2 ? *avx2 : BaselineKernels();
+    const InstructionSetCap cap = InstructionSetCapFromEnvironment();
+    const Kernels* avx512 = cap >= InstructionSetCap::kAvx512 ? Avx512Kernels() : nullptr;
+    const Kernels* avx2 = cap >= InstructionSetCap::kAvx2 ? Avx2Kernels() : nullptr;
+    return avx512 ? *avx512 : avx2 ? *avx2 : BaselineKernels();
   }();
   return best;
 }

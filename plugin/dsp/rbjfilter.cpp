@@ -100,12 +100,6 @@ void rbjfilter::SetS(double slope) {
   SmoothParameters();
 }
 
-bool rbjfilter::NeedsSmoothing() const noexcept {
-  return std::fabs(qSmoother.state - qSmoother.copiedTarget) >= 1e-6 ||
-         std::fabs(frequencySmoother.state - frequencySmoother.copiedTarget) >= 1e-6 ||
-         std::fabs(gainSmoother.state - gainSmoother.copiedTarget) >= 1e-6;
-}
-
 void rbjfilter::SmoothParameters() {
   qSmoother.copiedTarget = Q;
   frequencySmoother.copiedTarget = frequencyHz;

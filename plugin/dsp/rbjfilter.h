@@ -4,6 +4,7 @@
 // difference equation inline on the public state (process() is the same step).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 enum EFilterType : int32_t {
@@ -62,7 +63,11 @@ class rbjfilter {
 
   // True when any smoother is still 1e-6 or more away from its target: the
   // signal path then calls SmoothParameters() before the next sample.
-  bool NeedsSmoothing() const noexcept;
+  bool NeedsSmoothing() const noexcept {
+    return std::fabs(qSmoother.state - qSmoother.copiedTarget) >= 1e-6 ||
+           std::fabs(frequencySmoother.state - frequencySmoother.copiedTarget) >= 1e-6 ||
+           std::fabs(gainSmoother.state - gainSmoother.copiedTarget) >= 1e-6;
+  }
 
   // Fields in this order; the signal path reads coefficients and state directly.
   EFilterType type;

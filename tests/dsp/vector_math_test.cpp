@@ -22,16 +22,19 @@ double UlpDistance(double a, double b) {
 
 TEST(VectorMath, ChosenKernelsMatchTheCpu) {
   const Kernels& best = BestKernels();
-  std::printf("vector exp/log: %s (Highway AVX2 build: %s)\n", best.name,
-              Avx2HighwayTargetName() ? Avx2HighwayTargetName() : "none");
+  std::printf("vector exp/log: %s (Highway builds: %s, %s)\n", best.name,
+              Avx2HighwayTargetName() ? Avx2HighwayTargetName() : "none",
+              Avx512HighwayTargetName() ? Avx512HighwayTargetName() : "none");
+  // Each file must really have been compiled for its Highway target, not a
+  // narrower fallback.
   if (Avx2Kernels()) {
-    // The AVX2 file must really have been compiled for Highway's AVX2 target,
-    // not a narrower fallback.
     EXPECT_STREQ(Avx2HighwayTargetName(), "AVX2");
-    EXPECT_EQ(&best, Avx2Kernels());
-  } else {
-    EXPECT_EQ(&best, &BaselineKernels());
   }
+  if (Avx512Kernels()) {
+    EXPECT_STREQ(Avx512HighwayTargetName(), "AVX3");
+  }
+  const Kernels* wide = Avx512Kernels() ? Avx512Kernels() : Avx2Kernels();
+  EXPECT_EQ(&best, wide ? wide : &BaselineKernels());
 }
 
 struct Range {
@@ -80,6 +83,7 @@ TEST(VectorMath, ExpAndLogStayWithinAFewUlpOfTheCLibrary) {
   };
   std::vector<const Kernels*> all = {&BaselineKernels()};
   if (Avx2Kernels()) all.push_back(Avx2Kernels());
+  if (Avx512Kernels()) all.push_back(Avx512Kernels());
   for (const Kernels* kernels : all) {
     for (const Range& r : expRanges) CheckAgainstLibm(*kernels, true, r);
     for (const Range& r : logRanges) CheckAgainstLibm(*kernels, false, r);
@@ -87,7 +91,7 @@ TEST(VectorMath, ExpAndLogStayWithinAFewUlpOfTheCLibrary) {
 }
 
 TEST(VectorMath, InPlaceAndExactPoints) {
-  for (const Kernels* kernels : {&BaselineKernels(), Avx2Kernels()}) {
+  for (const Kernels* kernels : {&BaselineKernels(), Avx2Kernels(), Avx512Kernels()}) {
     if (!kernels) continue;
     SCOPED_TRACE(kernels->name);
     double v[5] = {0.0, 0.0, 0.0, 0.0, 0.0};

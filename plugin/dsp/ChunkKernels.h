@@ -1,0 +1,90 @@
+// The array passes of the compressor's detector and gain stage over one chunk
+// of frames, in a baseline x86-64 build and AVX2+FMA and AVX-512 builds chosen
+// at run time (4 or 8 doubles per step, fused multiply-adds), so the plug-in
+// still loads on any x86-64 CPU. The two builds run the same formulas; they differ only
+// by rounding (a fused multiply-add rounds once).
+//
+// Every kernel reads and writes frames [0, n); an output array never
+// overlaps an input array. NaN and infinite input samples read as 0 wherever
+// a feedback state would keep them.
+#pragma once
+
+namespace quillmere::chunk {
+
+// The serial states the envelope kernel carries from chunk to chunk.
+struct EnvelopeState {
+  double inputLevel;  // input meter envelope
+  double envelopeDb;  // level above the threshold, smoothed (dB)
+  double boost;       // "All In" boost
+  double meterLevel;  // lower meter envelope
+};
+
+struct EnvelopeCoefficients {
+  double inAttack, inRelease;
+  double attack, release;  // level envelope
+  double boostRise, boostFall;
+  double meterAttack, meterRelease;
+};
+
+struct MixSettings {
+  bool impetus;  // the saturator is on where impetus[i] > 0
+  double impetusAmount, impetusGain, impetusLimit;
+};
+
+struct Kernels {
+  // inputPeak[i] = max(|xR[i]|, |xL[i]|) (0 when not finite);
+  // level[i] = max(|dR[i]|, |dL[i]|), each side 0 when not finite.
+  void (*rectify)(const double* xL, const double* xR, const double* dL, const double* dR, double* inputPeak,
+                  double* level, int n) noexcept;
+  // As rectify, but keeps the detector samples (0 when not finite) for the
+  // high-pass instead of their louder magnitude.
+  void (*rectifyForFilter)(const double* xL, const double* xR, const double* dL, const double* dR,
+                           double* inputPeak, double* detectorL, double* detectorR, int n) noexcept;
+  // peak[i] = max(|b[i]|, |a[i]|), 0 when not finite: the meters' input.
+  void (*finitePeak)(const double* a, const double* b, double* peak, int n) noexcept;
+  // level[i] = max(|b[i]|, |a[i]|)
+  void (*louderMagnitude)(const double* a, const double* b, double* level, int n) noexcept;
+  // True when any x[i] >= bound.
+  bool (*anyAtLeast)(const double* x, double bound, int n) noexcept;
+  // arg[i] = level[i], or 1 where the level is below 1e-25 (silence): what
+  // the logarithm of the level is taken of.
+  void (*logArgument)(const double* level, double* arg, int n) noexcept;
+  // over[i] = 20 log10(level) - thresholdDb[i] where that is positive and the
+  // level is not silence, else 0; logLevel holds ln of logArgument's output.
+  void (*levelAboveThreshold)(const double* level, const double* logLevel, const double* thresholdDb, double* over,
+                              int n) noexcept;
+  // The serial part, one one-pole step per frame for each state:
+  //   state := target + (state - target) x coefficient,
+  // the attack coefficient for a target above the state. The input meter
+  // follows inputPeak, the level envelope follows over; the boost rises
+  // towards 4 when over jumps more than 5 dB past the envelope and falls
+  // otherwise. The lower meter follows meterInput over its own meterFrames
+  // frames in the same loop (the recursions are independent, so their
+  // latencies overlap). Writes envelopeDb[i] and boost[i] for i < n.
+  void (*followEnvelopes)(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak,
+                          const double* over, double* envelopeDb, double* boost, int n, const double* meterInput,
+                          int meterFrames) noexcept;
+  // gainReductionDb[i] = -envelopeDb[i] (R - 1) / R with R = ratio, or
+  // 12 + boost[i] when boost is not null ("All In"); expArg[i] is it times
+  // ln(10) / 20, the exponent of the linear gain reduction.
+  void (*gainReduction)(const double* envelopeDb, const double* boost, double ratio, double* gainReductionDb,
+                        double* expArg, int n) noexcept;
+  // y = x gainReduction makeup; with Impetus, y := k y (1 - |a y|) with y
+  // held within +-limit first; out = y (1 - dry) + x dry. Right side only
+  // when xR and outR are not null.
+  void (*mix)(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
+              const double* makeup, const double* dryShare, const double* impetus, double* outL, double* outR,
+              int n) noexcept;
+  const char* name;  // "AVX-512", "AVX2" or "baseline"
+};
+
+const Kernels& BaselineKernels() noexcept;
+// The AVX2+FMA kernels, or nullptr when this CPU (or this build) has none.
+const Kernels* Avx2Kernels() noexcept;
+// The AVX-512 (F, BW, DQ, VL) kernels, or nullptr.
+const Kernels* Avx512Kernels() noexcept;
+// The fastest kernels this CPU runs, chosen once per process; VANTOR_DSP_ISA
+// in the environment can cap the choice (InstructionSetCap.h).
+const Kernels& BestKernels() noexcept;
+
+}  // namespace quillmere::chunk

@@ -1,0 +1,154 @@
+// The bodies of the chunk kernels (ChunkKernels.h), included once by the
+// baseline build and once by the AVX2+FMA build, each inside its own
+// namespace and after defining
+//   inline double MulAdd(double a, double b, double c)  // a b + c
+// as a plain multiply and add or as one fused operation. The bodies use
+// compiler builtins only, no library header with inline functions, so no
+// AVX2-compiled copy of a shared inline function can reach the baseline code
+// through the linker. No output array overlaps an input array (__restrict),
+// so every pass vectorises without run-time overlap checks.
+
+constexpr double kLinearToDb = 8.685889638065037;    // 20 / ln(10)
+constexpr double kDbToLinear = 0.11512925464970228;  // ln(10) / 20
+constexpr double kSilence = 1e-25;
+
+inline double Abs(double x) { return __builtin_fabs(x); }
+// std::max's reading: a unless a < b.
+inline double Max(double a, double b) { return a < b ? b : a; }
+inline double FiniteOrZero(double x) { return Abs(x) < __builtin_inf() ? x : 0.0; }
+
+inline double FollowStep(double state, double target, double attack, double release) {
+  // A predicted branch keeps the compare off the dependency chain.
+  return MulAdd(state - target, target > state ? attack : release, target);
+}
+
+void FinitePeak(const double* a, const double* b, double* __restrict peak, int n) noexcept {
+  for (int i = 0; i < n; ++i) peak[i] = FiniteOrZero(Max(Abs(b[i]), Abs(a[i])));
+}
+
+void Rectify(const double* xL, const double* xR, const double* dL, const double* dR, double* __restrict inputPeak,
+             double* __restrict level, int n) noexcept {
+  for (int i = 0; i < n; ++i) {
+    inputPeak[i] = FiniteOrZero(Max(Abs(xR[i]), Abs(xL[i])));
+    level[i] = Max(Abs(FiniteOrZero(dR[i])), Abs(FiniteOrZero(dL[i])));
+  }
+}
+
+void RectifyForFilter(const double* xL, const double* xR, const double* dL, const double* dR,
+                      double* __restrict inputPeak, double* __restrict detectorL, double* __restrict detectorR,
+                      int n) noexcept {
+  for (int i = 0; i < n; ++i) {
+    inputPeak[i] = FiniteOrZero(Max(Abs(xR[i]), Abs(xL[i])));
+    detectorL[i] = FiniteOrZero(dL[i]);
+    detectorR[i] = FiniteOrZero(dR[i]);
+  }
+}
+
+void LouderMagnitude(const double* a, const double* b, double* __restrict level, int n) noexcept {
+  for (int i = 0; i < n; ++i) level[i] = Max(Abs(b[i]), Abs(a[i]));
+}
+
+bool AnyAtLeast(const double* x, double bound, int n) noexcept {
+  int any = 0;  // an int (not a bool) reduction, which the compiler vectorises
+  for (int i = 0; i < n; ++i) any |= x[i] >= bound ? 1 : 0;
+  return any != 0;
+}
+
+void LogArgument(const double* level, double* __restrict arg, int n) noexcept {
+  for (int i = 0; i < n; ++i) arg[i] = level[i] >= kSilence ? level[i] : 1.0;
+}
+
+// 20 log10(d) - T rather than 20 log10(d / 10^(T/20)): no division per frame.
+// With T at most 0 dB a level below 1e-25 is below the threshold as well.
+void LevelAboveThreshold(const double* level, const double* logLevel, const double* thresholdDb,
+                         double* __restrict over, int n) noexcept {
+  for (int i = 0; i < n; ++i) {
+    const double dB = MulAdd(logLevel[i], kLinearToDb, -thresholdDb[i]);
+    over[i] = (level[i] >= kSilence && dB > 0.0) ? dB : 0.0;
+  }
+}
+
+void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, const double* over,
+                     double* __restrict envelopeDb, double* __restrict boost, int n, const double* meterInput,
+                     int meterFrames) noexcept {
+  const EnvelopeCoefficients c = k;
+  double inputLevel = state.inputLevel;
+  double envelope = state.envelopeDb;
+  double boostNow = state.boost;
+  double meterLevel = state.meterLevel;
+  auto step = [&](int i) {
+    inputLevel = FollowStep(inputLevel, inputPeak[i], c.inAttack, c.inRelease);
+    const double target = over[i];
+    const double previous = envelope;
+    envelope = FollowStep(previous, target, c.attack, c.release);
+    boostNow = target - previous > 5.0 ? MulAdd(boostNow - 4.0, c.boostRise, 4.0) : boostNow * c.boostFall;
+    envelopeDb[i] = envelope;
+    boost[i] = boostNow;
+  };
+  const int both = n < meterFrames ? n : meterFrames;
+  int i = 0;
+  for (; i < both; ++i) {
+    step(i);
+    meterLevel = FollowStep(meterLevel, meterInput[i], c.meterAttack, c.meterRelease);
+  }
+  for (; i < n; ++i) step(i);
+  for (; i < meterFrames; ++i) meterLevel = FollowStep(meterLevel, meterInput[i], c.meterAttack, c.meterRelease);
+  state = EnvelopeState{inputLevel, envelope, boostNow, meterLevel};
+}
+
+void GainReduction(const double* envelopeDb, const double* boost, double ratio, double* __restrict gainReductionDb,
+                   double* __restrict expArg, int n) noexcept {
+  if (boost) {
+    for (int i = 0; i < n; ++i) {
+      const double r = 12.0 + boost[i];
+      gainReductionDb[i] = -envelopeDb[i] * (r - 1.0) / r;
+    }
+  } else {
+    const double r = ratio;
+    for (int i = 0; i < n; ++i) gainReductionDb[i] = -envelopeDb[i] * (r - 1.0) / r;
+  }
+  for (int i = 0; i < n; ++i) expArg[i] = gainReductionDb[i] * kDbToLinear;
+}
+
+template <bool kStereo, bool kImpetus>
+inline void MixWith(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
+                    const double* makeup, const double* dryShare, const double* impetus, double* __restrict outL,
+                    double* __restrict outR, int n) noexcept {
+  const double a = m.impetusAmount, k = m.impetusGain, limit = m.impetusLimit;
+  auto saturate = [&](double y) {
+    double held = y > limit ? limit : y;  // a NaN stays NaN
+    held = held < -limit ? -limit : held;
+    return k * held * (1.0 - Abs(a * held));
+  };
+  for (int i = 0; i < n; ++i) {
+    const double gain = gainReduction[i] * makeup[i];
+    const double dry = dryShare[i];
+    const double wet = 1.0 - dry;
+    double yL = xL[i] * gain;
+    if constexpr (kImpetus) yL = impetus[i] > 0.0 ? saturate(yL) : yL;
+    outL[i] = MulAdd(yL, wet, xL[i] * dry);
+    if constexpr (kStereo) {
+      double yR = xR[i] * gain;
+      if constexpr (kImpetus) yR = impetus[i] > 0.0 ? saturate(yR) : yR;
+      outR[i] = MulAdd(yR, wet, xR[i] * dry);
+    }
+  }
+}
+
+void Mix(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction, const double* makeup,
+         const double* dryShare, const double* impetus, double* __restrict outL, double* __restrict outR,
+         int n) noexcept {
+  const bool stereo = xR != nullptr && outR != nullptr;
+  if (stereo && m.impetus)
+    MixWith<true, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+  else if (stereo)
+    MixWith<true, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+  else if (m.impetus)
+    MixWith<false, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+  else
+    MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+}
+
+constexpr Kernels kKernels{&Rectify,     &RectifyForFilter,    &FinitePeak,      &LouderMagnitude, &AnyAtLeast,
+                           &LogArgument, &LevelAboveThreshold, &FollowEnvelopes, &GainReduction,   &Mix,
+                           kKernelsName};

@@ -1,0 +1,23 @@
+// The chunk kernels built for AVX2+FMA: the compiler vectorises them 4
+// doubles wide, and every multiply-add is fused. This file is compiled with
+// -march=haswell and only called after a CPU check.
+#include "plugin/dsp/ChunkKernels.h"
+
+#if !defined(__AVX2__) || !defined(__FMA__)
+#error "ChunkKernelsAvx2.cpp must be compiled for AVX2+FMA"
+#endif
+
+namespace quillmere::chunk {
+namespace {
+namespace avx2 {
+
+inline double MulAdd(double a, double b, double c) { return __builtin_fma(a, b, c); }
+constexpr const char* kKernelsName = "AVX2";
+#include "plugin/dsp/ChunkKernels.inl"
+
+}  // namespace avx2
+}  // namespace
+
+const Kernels& Avx2KernelsUnchecked() noexcept { return avx2::kKernels; }
+
+}  // namespace quillmere::chunk

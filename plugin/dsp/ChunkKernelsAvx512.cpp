@@ -1,0 +1,23 @@
+// The chunk kernels built for AVX-512: the compiler vectorises them 8 doubles
+// wide, and every multiply-add is fused. This file is compiled with
+// -march=skylake-avx512 and only called after a CPU check.
+#include "plugin/dsp/ChunkKernels.h"
+
+#if !defined(__AVX512F__) || !defined(__FMA__)
+#error "ChunkKernelsAvx512.cpp must be compiled for AVX-512"
+#endif
+
+namespace quillmere::chunk {
+namespace {
+namespace avx512 {
+
+inline double MulAdd(double a, double b, double c) { return __builtin_fma(a, b, c); }
+constexpr const char* kKernelsName = "AVX-512";
+#include "plugin/dsp/ChunkKernels.inl"
+
+}  // namespace avx512
+}  // namespace
+
+const Kernels& Avx512KernelsUnchecked() noexcept { return avx512::kKernels; }
+
+}  // namespace quillmere::chunk

@@ -1,0 +1,134 @@
+// The signal path's chunk kernels: the AVX2+FMA and AVX-512 builds against
+// the baseline build on the same arrays (fused multiply-adds may change the last bit, no
+// more), with NaN, infinities and silence among the samples, and lengths that
+// leave a partial vector at the end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "plugin/dsp/ChunkKernels.h"
+
+namespace quillmere::chunk {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(ChunkKernels, ChosenKernelsMatchTheCpu) {
+  const Kernels* wide = Avx512Kernels() ? Avx512Kernels() : Avx2Kernels();
+  EXPECT_EQ(&BestKernels(), wide ? wide : &BaselineKernels());
+}
+
+// The vector builds this CPU runs.
+std::vector<const Kernels*> VectorKernels() {
+  std::vector<const Kernels*> all;
+  for (const Kernels* k : {Avx2Kernels(), Avx512Kernels()})
+    if (k) all.push_back(k);
+  return all;
+}
+
+// Program-like samples within +-2, with specials sprinkled in.
+std::vector<double> Samples(int n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> x(n);
+  for (double& v : x) v = 2.0 * unit(random) * std::exp(6.0 * unit(random));
+  const double specials[] = {kNaN, kInf, -kInf, 0.0, -0.0, 1e-30, 1e-25};
+  for (int i = 0; i < n; i += 7) x[i] = specials[(i / 7) % 7] * (i % 2 ? 1.0 : -1.0);
+  return x;
+}
+
+void ExpectClose(const std::vector<double>& a, const std::vector<double>& b, double tolerance, const char* what) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(b[i])) {
+      EXPECT_TRUE(std::isnan(a[i])) << what << " [" << i << "]";
+    } else if (a[i] != b[i]) {
+      EXPECT_NEAR(a[i], b[i], tolerance * std::max(1.0, std::fabs(b[i]))) << what << " [" << i << "]";
+    }
+  }
+}
+
+TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
+  if (VectorKernels().empty()) GTEST_SKIP() << "no AVX2+FMA on this CPU";
+  const Kernels& base = BaselineKernels();
+  for (const Kernels* vector : VectorKernels()) {
+    for (int n : {1, 5, 63, 64}) {
+      SCOPED_TRACE(std::string(vector->name) + " n = " + std::to_string(n));
+      const auto xL = Samples(n, 1), xR = Samples(n, 2), dL = Samples(n, 3), dR = Samples(n, 4);
+      auto run = [&](const Kernels& k) {
+        std::vector<std::vector<double>> out(16, std::vector<double>(n));
+        k.rectify(xL.data(), xR.data(), dL.data(), dR.data(), out[0].data(), out[1].data(), n);
+        k.rectifyForFilter(xL.data(), xR.data(), dL.data(), dR.data(), out[2].data(), out[3].data(), out[4].data(),
+                           n);
+        k.finitePeak(xL.data(), xR.data(), out[5].data(), n);
+        k.louderMagnitude(out[3].data(), out[4].data(), out[6].data(), n);
+        k.logArgument(out[1].data(), out[7].data(), n);
+        for (int i = 0; i < n; ++i) out[7][i] = std::log(out[7][i]);
+        std::vector<double> threshold(n);
+        for (int i = 0; i < n; ++i) threshold[i] = -60.0 * std::fabs(std::sin(i));
+        k.levelAboveThreshold(out[1].data(), out[7].data(), threshold.data(), out[8].data(), n);
+        EnvelopeState state{0.1, 3.0, 1.0, 0.2};
+        const EnvelopeCoefficients c{0.125, 0.966, 0.9, 0.9999, 0.1, 0.99996, 0.125, 0.99};
+        k.followEnvelopes(c, state, out[0].data(), out[8].data(), out[9].data(), out[10].data(), n, out[5].data(),
+                          n / 2);
+        out[11] = {state.inputLevel, state.envelopeDb, state.boost, state.meterLevel};
+        k.gainReduction(out[9].data(), out[10].data(), 4.0, out[12].data(), out[13].data(), n);
+        for (double& g : out[13]) g = std::exp(g);
+        std::vector<double> dry(n), impetus(n), makeup(n, 1.4);
+        for (int i = 0; i < n; ++i) {
+          dry[i] = 0.5 + 0.5 * std::sin(0.3 * i);
+          impetus[i] = i % 3 ? 40.0 : 0.0;
+        }
+        const MixSettings mix{true, 0.3, 1.0 / 0.7, 0.5 / 0.3};
+        k.mix(mix, xL.data(), xR.data(), out[13].data(), makeup.data(), dry.data(), impetus.data(), out[14].data(),
+              out[15].data(), n);
+        return out;
+      };
+      const auto expected = run(base), actual = run(*vector);
+      // Selections and magnitudes carry no rounding: equal to the bit.
+      for (int k = 0; k < 8; ++k) EXPECT_TRUE(actual[k] == expected[k]) << "array " << k;
+      for (int k = 8; k < 16; ++k) ExpectClose(actual[k], expected[k], 1e-14, ("array " + std::to_string(k)).c_str());
+      // Only the last frame reaches the bound: the partial vector at the end counts.
+      std::vector<double> levels(n, 0.25);
+      levels[n - 1] = 0.5;
+      for (const Kernels* k : {&base, vector}) {
+        EXPECT_TRUE(k->anyAtLeast(levels.data(), 0.5, n)) << k->name;
+        EXPECT_FALSE(k->anyAtLeast(levels.data(), 0.5000001, n)) << k->name;
+      }
+    }
+  }
+}
+
+// The envelope recursion over a long stretch with a slow release, where a
+// fused step could drift from the plain one if its rounding were biased.
+TEST(ChunkKernels, LongEnvelopeRunsStayTogether) {
+  if (VectorKernels().empty()) GTEST_SKIP() << "no AVX2+FMA on this CPU";
+  for (const Kernels* vector : VectorKernels()) {
+    SCOPED_TRACE(vector->name);
+    const EnvelopeCoefficients c{0.125, 0.966, 0.99, std::exp(-1.0 / (1.0 * 192000.0)), 0.1, 0.99999, 0.125, 0.99};
+    EnvelopeState base{}, fused{};
+    constexpr int kChunk = 64;
+    double peak[kChunk], over[kChunk], envelope[kChunk], boost[kChunk];
+    double worst = 0.0;
+    for (int chunk = 0; chunk < 20000; ++chunk) {
+      for (int i = 0; i < kChunk; ++i) {
+        const int t = chunk * kChunk + i;
+        peak[i] = std::fabs(std::sin(0.001 * t));
+        over[i] = (t / 20000) % 2 ? 40.0 * std::fabs(std::sin(0.0003 * t)) : 0.0;
+      }
+      BaselineKernels().followEnvelopes(c, base, peak, over, envelope, boost, kChunk, peak, kChunk);
+      vector->followEnvelopes(c, fused, peak, over, envelope, boost, kChunk, peak, kChunk);
+      worst = std::max(worst, std::fabs(base.envelopeDb - fused.envelopeDb));
+    }
+    EXPECT_LT(worst, 1e-11);  // dB; at most 1e-12 of relative gain
+    EXPECT_NEAR(base.boost, fused.boost, 1e-12);
+    EXPECT_NEAR(base.inputLevel, fused.inputLevel, 1e-14);
+    EXPECT_NEAR(base.meterLevel, fused.meterLevel, 1e-14);
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::chunk
