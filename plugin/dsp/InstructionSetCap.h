@@ -18,4 +18,23 @@ inline InstructionSetCap InstructionSetCapFromEnvironment() noexcept {
   return InstructionSetCap::kAvx512;
 }
 
+// What the vector builds need of the CPU: AVX2 with FMA, or the AVX-512
+// subsets the compiler uses for -march=skylake-avx512-class code.
+inline bool CpuHasAvx2Fma() noexcept { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+
+inline bool CpuHasAvx512() noexcept {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+}
+
+// The widest build the CPU runs and the environment allows; a null build is
+// one this CPU cannot run (or that was not compiled in).
+template <typename Build>
+const Build& WidestAllowedBuild(const Build& baseline, const Build* avx2, const Build* avx512) noexcept {
+  const InstructionSetCap cap = InstructionSetCapFromEnvironment();
+  if (avx512 && cap >= InstructionSetCap::kAvx512) return *avx512;
+  if (avx2 && cap >= InstructionSetCap::kAvx2) return *avx2;
+  return baseline;
+}
+
 }  // namespace quillmere

@@ -37,27 +37,20 @@ const Kernels& BaselineKernels() noexcept {
 
 const Kernels* Avx2Kernels() noexcept {
 #if defined(VANTOR_DSP_HAVE_AVX2)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &Avx2KernelsUnchecked();
+  if (CpuHasAvx2Fma()) return &Avx2KernelsUnchecked();
 #endif
   return nullptr;
 }
 
 const Kernels* Avx512Kernels() noexcept {
 #if defined(VANTOR_DSP_HAVE_AVX2)
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    return &Avx512KernelsUnchecked();
+  if (CpuHasAvx512()) return &Avx512KernelsUnchecked();
 #endif
   return nullptr;
 }
 
 const Kernels& BestKernels() noexcept {
-  static const Kernels& best = []() -> const Kernels& {
-    const InstructionSetCap cap = InstructionSetCapFromEnvironment();
-    const Kernels* avx512 = cap >= InstructionSetCap::kAvx512 ? Avx512Kernels() : nullptr;
-    const Kernels* avx2 = cap >= InstructionSetCap::kAvx2 ? Avx2Kernels() : nullptr;
-    return avx512 ? *avx512 : avx2 ? *avx2 : BaselineKernels();
-  }();
+  static const Kernels& best = WidestAllowedBuild(BaselineKernels(), Avx2Kernels(), Avx512Kernels());
   return best;
 }
 
