@@ -17,8 +17,15 @@
 namespace trellis::gfx {
 
 IGfxContext::IGfxContext(IGfxContextDelegate& delegate, int width, int height, int fps, float scale)
-    : mDelegate(&delegate), mWidth(width), mHeight(height), mFPS(fps), mDrawScale(scale) {
+    : mDelegate(&delegate),
+      mTextEntry(std::make_unique<ITextEntryControl>()),
+      mWidth(width),
+      mHeight(height),
+      mFPS(fps),
+      mDrawScale(scale) {
   BitmapCache::Instance().RetainContext();
+  mTextEntry->SetDelegate(mDelegate);
+  mTextEntry->SetGraphics(this);
 }
 
 IGfxContext::~IGfxContext() {
@@ -110,9 +117,9 @@ void IGfxContext::ForStandardControlsFunc(const std::function<void(IControl*)>& 
 }
 
 void IGfxContext::ForAllControlsFunc(const std::function<void(IControl*)>& f) const {
-  // The special controls (FPS display, corner resizer, text entry, popup menu,
-  // bubbles) would follow here; this editor attaches none of them.
+  // The overlays follow the standard controls, so they draw above them.
   ForStandardControlsFunc(f);
+  f(mTextEntry.get());
 }
 
 void IGfxContext::SetAllControlsDirty() {
@@ -185,12 +192,16 @@ bool IGfxContext::IsDirty(IRECTList& rects) {
   ForAllControlsFunc([](IControl* c) { c->Animate(); });
   mDirtyAtCollection.clear();
   bool dirty = false;
+  for (const IRECT& area : mDirtyAreas) rects.Add(area.GetPadded(kDirtyPadding));
+  dirty = !mDirtyAreas.empty();
+  mDirtyAreas.clear();
   ForAllControlsFunc([&](IControl* c) {
     if (!c->IsDirty()) return;
+    mDirtyAtCollection.push_back(c);
+    if (c->GetRECT().Empty()) return;  // nothing to draw (a closed overlay)
     IRECT r = c->GetRECT().GetPadded(kDirtyPadding);
     ReconcileInsideParent(c, r);
     rects.Add(r);
-    mDirtyAtCollection.push_back(c);
     dirty = true;
   });
   return dirty;
@@ -272,10 +283,37 @@ IControl* IGfxContext::GetMouseControl(float x, float y, bool capture, bool mous
   return control;
 }
 
+// While the text field is open, presses inside it edit it and a press
+// anywhere else commits it and goes no further. True when the field took the press.
+bool IGfxContext::TextEntryTakesPress(const IMouseInfo& p, bool doubleClick) {
+  if (!mTextEntry->IsOpen()) return false;
+  if (!mTextEntry->GetRECT().Contains(p.x, p.y)) {
+    mTextEntry->Commit();
+    return true;
+  }
+  mCapturedMap[p.ms.touchID] = mTextEntry.get();
+  if (doubleClick) {
+    mTextEntry->OnMouseDblClick(p.x, p.y, p.ms);
+  } else {
+    mTextEntry->OnMouseDown(p.x, p.y, p.ms);
+  }
+  return true;
+}
+
+void IGfxContext::OpenTextEntry(const IRECT& bounds, const std::string& text,
+                                ITextEntryControl::CommitFunc onCommit, ITextEntryControl::CancelFunc onCancel) {
+  auto lock = LockWindow();
+  // Kept inside the editor, so none of it is cut off at an edge.
+  const float w = std::min(bounds.W(), float(mWidth)), h = std::min(bounds.H(), float(mHeight));
+  const float x = std::clamp(bounds.L, 0.f, float(mWidth) - w), y = std::clamp(bounds.T, 0.f, float(mHeight) - h);
+  mTextEntry->Open(IRECT::MakeXYWH(x, y, w, h), text, std::move(onCommit), std::move(onCancel));
+}
+
 void IGfxContext::OnMouseDown(const std::vector<IMouseInfo>& points) {
   if (points.size() == 1) {
     mMouseDownX = points[0].x;
     mMouseDownY = points[0].y;
+    if (TextEntryTakesPress(points[0], false)) return;
   }
   for (const IMouseInfo& p : points) {
     IControl* control = GetMouseControl(p.x, p.y, true, false, p.ms.touchID);
@@ -346,6 +384,7 @@ void IGfxContext::OnMouseDrag(const std::vector<IMouseInfo>& points) {
 }
 
 bool IGfxContext::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
+  if (TextEntryTakesPress(IMouseInfo{x, y, 0.f, 0.f, mod}, true)) return true;
   IControl* control = GetMouseControl(x, y, true, false, 0);
   if (!control) return false;
   if (control->GetMouseDblAsSingleClick()) {
@@ -387,6 +426,7 @@ bool IGfxContext::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) 
 }
 
 bool IGfxContext::OnKeyDown(float x, float y, const IKeyPress& key) {
+  if (mTextEntry->IsOpen() && mTextEntry->OnKeyDown(x, y, key)) return true;
   IControl* control = GetMouseControl(x, y, false);
   if (control && !mControls.empty() && control != mControls.front().get() &&
       control->OnKeyDown(x, y, key)) {
@@ -396,6 +436,7 @@ bool IGfxContext::OnKeyDown(float x, float y, const IKeyPress& key) {
 }
 
 bool IGfxContext::OnKeyUp(float x, float y, const IKeyPress& key) {
+  if (mTextEntry->IsOpen() && ITextEntryControl::UsesKey(key)) return true;
   IControl* control = GetMouseControl(x, y, false);
   if (control && !mControls.empty() && control != mControls.front().get() &&
       control->OnKeyUp(x, y, key)) {

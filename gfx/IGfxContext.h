@@ -14,6 +14,7 @@
 
 #include "gfx/IControl.h"
 #include "gfx/GfxTypes.h"
+#include "gfx/controls/ITextEntryControl.h"
 #include "gfx/IPathTypes.h"
 #include "gfx/IRECTList.h"
 #include "gfx/PlatformFont.h"
@@ -89,6 +90,9 @@ class IGfxContext {
   virtual void HideMouseCursor(bool /*hide*/ = true, bool /*lock*/ = true) {}
   virtual void MoveMouseCursor(float /*x*/, float /*y*/) {}
   virtual ECursor SetMouseCursor(ECursor cursor = kCursorArrow);
+  // Keyboard focus for the text field: taken when it opens, handed back to
+  // whoever had it when it closes.
+  virtual void SetKeyboardFocus(bool /*take*/) {}
   virtual bool GetTextFromClipboard(std::string& /*text*/) { return false; }
   virtual bool SetTextInClipboard(const char* /*text*/) { return false; }
   virtual bool OpenURL(const char* /*url*/) { return false; }
@@ -125,6 +129,22 @@ class IGfxContext {
   void UpdatePeers(IControl* control, int valIdx);
   bool ControlIsCaptured(const IControl* control) const;
   IControl* GetMouseOverControl() const { return mMouseOver; }
+
+  // ---- The text field (under the window's lock) ----
+  // Opens the editor's text field over `bounds` (kept inside the editor),
+  // pre-filled with `text`, all of it selected. While it is open it draws above
+  // every control and takes the keys it uses; a click elsewhere commits it.
+  void OpenTextEntry(const IRECT& bounds, const std::string& text, ITextEntryControl::CommitFunc onCommit,
+                     ITextEntryControl::CancelFunc onCancel = nullptr);
+  bool TextEntryIsOpen() const { return mTextEntry->IsOpen(); }
+  ITextEntryControl& GetTextEntry() const { return *mTextEntry; }
+  void SetTextEntryStyle(const IText& style) { mTextEntry->SetText(style); }
+
+  // Repaints `r` in the next frame although no control there changed (an
+  // overlay that moved away).
+  void SetRectDirty(const IRECT& r) {
+    if (!r.Empty()) mDirtyAreas.push_back(r);
+  }
 
   void SetStrictDrawing(bool strict) { mStrict = strict; }
   void SetLayoutOnResize(bool layout) { mLayoutOnResize = layout; }
@@ -258,10 +278,13 @@ class IGfxContext {
 
  private:
   void ApplyPathTransform() { PathTransformSetMatrix(mTransform); }
+  bool TextEntryTakesPress(const IMouseInfo& p, bool doubleClick);
   void ReconcileInsideParent(const IControl* control, IRECT& r) const;
 
   IGfxContextDelegate* mDelegate;
   std::vector<std::unique_ptr<IControl>> mControls;
+  std::unique_ptr<ITextEntryControl> mTextEntry;
+  std::vector<IRECT> mDirtyAreas;
   std::map<int, IControl*> mCtrlTags;
   std::map<uintptr_t, IControl*> mCapturedMap;
   std::vector<IControl*> mDirtyAtCollection;

@@ -162,6 +162,10 @@ struct IGfxX11::State {
   unsigned lastClickButton = 0;
   float lastDragX = 0.f, lastDragY = 0.f;
 
+  // Keyboard focus taken for the text field, and who had it before.
+  bool holdsFocus = false;
+  Window focusBefore = 0;
+
   GLuint texture = 0;
   int textureW = 0, textureH = 0;
   // GLX_MESA_copy_sub_buffer: puts only the rectangles a frame changed on
@@ -359,6 +363,7 @@ void IGfxX11::CloseWindow() {
   st.viewInitialized = false;
   RestoreParentXdndProperties();
   st.ForgetDrag();
+  SetKeyboardFocus(false);
 
   if (st.inputContext) XDestroyIC(st.inputContext);
   if (st.inputMethod) XCloseIM(st.inputMethod);
@@ -730,14 +735,46 @@ void IGfxX11::HandleKey(XEvent& event) {
   key.S = k.state & ShiftMask;
   key.C = k.state & ControlMask;
   key.A = k.state & Mod1Mask;
-  if (key.VK == 0 && key.utf8[0] == '\0') return;
-  float x = 0.f, y = 0.f;
-  GetMouseLocation(x, y);
-  if (event.type == KeyPress) {
-    OnKeyDown(x, y, key);
-  } else {
-    OnKeyUp(x, y, key);
+  bool used = false;
+  if (key.VK != 0 || key.utf8[0] != '\0') {
+    float x = 0.f, y = 0.f;
+    GetMouseLocation(x, y);
+    used = event.type == KeyPress ? OnKeyDown(x, y, key) : OnKeyUp(x, y, key);
   }
+  // Focus taken for the text field would keep the keys it has no use for
+  // (transport, shortcuts) from the host: they go on to the window that had
+  // the focus before.
+  if (!used && st.holdsFocus && st.display && st.focusBefore > PointerRoot && st.focusBefore != st.window) {
+    XEvent forwarded = event;
+    forwarded.xkey.window = st.focusBefore;
+    forwarded.xkey.subwindow = 0;
+    IgnoreXErrors guard(st.display);
+    XSendEvent(st.display, st.focusBefore, True, event.type == KeyPress ? KeyPressMask : KeyReleaseMask,
+               &forwarded);
+  }
+}
+
+void IGfxX11::SetKeyboardFocus(bool take) {
+  auto lock = LockWindow();
+  State& st = *mState;
+  if (!st.display || !st.window || take == st.holdsFocus) return;
+  IgnoreXErrors guard(st.display);  // an unmapped window or a vanished host window
+  if (take) {
+    int revert = 0;
+    XGetInputFocus(st.display, &st.focusBefore, &revert);
+    st.holdsFocus = true;
+    XSetInputFocus(st.display, st.window, RevertToParent, CurrentTime);
+    return;
+  }
+  st.holdsFocus = false;
+  Window current = 0;
+  int revert = 0;
+  XGetInputFocus(st.display, &current, &revert);
+  // Focus moved on meanwhile (the user clicked into the host): leave it there.
+  if (current == st.window && st.focusBefore != st.window) {
+    XSetInputFocus(st.display, st.focusBefore, RevertToPointerRoot, CurrentTime);
+  }
+  st.focusBefore = 0;
 }
 
 // ---------------------------------------------------------------- pointer

@@ -39,6 +39,7 @@ class IGfxX11 : public IGfxBackend {
   void HideMouseCursor(bool hide = true, bool lock = true) override;
   void MoveMouseCursor(float x, float y) override;
   ECursor SetMouseCursor(ECursor cursor = kCursorArrow) override;
+  void SetKeyboardFocus(bool take) override;
   bool GetTextFromClipboard(std::string& text) override;
   bool SetTextInClipboard(const char* text) override;
   bool OpenURL(const char* url) override;

@@ -460,6 +460,144 @@ TEST_F(X11WindowTest, OpensAndClosesRepeatedly) {
   if (children) XFree(children);
 }
 
+// The text field: keyboard focus while it is open, editing by keys, mouse and
+// clipboard, keys it does not use forwarded to the window that had the focus,
+// the error colour of refused text, and the three ways of closing it.
+TEST_F(X11WindowTest, TextFieldEditsCommitsAndCancels) {
+  Open();
+  ASSERT_TRUE(WaitForPixel(20, 20, 0x00C800));
+  ASSERT_TRUE(g->LoadFont("Roboto-Regular", gfxtest::kRobotoPath));
+  XSelectInput(xt, parent, KeyPressMask);
+  XSetInputFocus(xt, parent, RevertToPointerRoot, CurrentTime);
+  XSync(xt, False);
+
+  std::vector<std::string> commits;
+  int cancels = 0;
+  bool accept = false;
+  const IRECT field(10, 35, 90, 55);
+  const auto openField = [&](const std::string& text) {
+    auto lock = g->LockWindow();
+    g->OpenTextEntry(field, text, [&](const std::string& t) {
+      commits.push_back(t);
+      return accept;
+    }, [&] { ++cancels; });
+  };
+  const auto fieldText = [&] {
+    auto lock = g->LockWindow();
+    return g->GetTextEntry().GetEditText();
+  };
+  const auto waitForText = [&](const std::string& expected) {
+    for (int i = 0; i < 1000 && fieldText() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return fieldText();
+  };
+  const auto focus = [&] {
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(xt, &focused, &revert);
+    return focused;
+  };
+  const auto press = [&](KeySym key, std::initializer_list<KeySym> modifiers = {}) {
+    for (KeySym m : modifiers) Key(m, true);
+    Key(key, true);
+    Key(key, false);
+    for (KeySym m : modifiers) Key(m, false);
+  };
+  const auto clipboard = [&] {
+    std::string text;
+    g->GetTextFromClipboard(text);
+    return text;
+  };
+
+  openField("-12.0 dB");
+  EXPECT_EQ(focus(), window) << "the open field has the keyboard";
+  EXPECT_TRUE(WaitForPixel(85, 45, 0xFAFAF6)) << "drawn over the controls";
+  press(XK_minus);  // replaces the text, which opened selected
+  press(XK_1);
+  press(XK_8);
+  EXPECT_EQ(waitForText("-18"), "-18");
+  press(XK_Left, {XK_Shift_L});
+  press(XK_Left, {XK_Shift_L});
+  press(XK_c, {XK_Control_L});
+  press(XK_End);
+  press(XK_v, {XK_Control_L});
+  EXPECT_EQ(waitForText("-1818"), "-1818");
+  EXPECT_EQ(clipboard(), "18");
+  press(XK_Home);
+  press(XK_Delete);
+  press(XK_Right);
+  press(XK_BackSpace);
+  EXPECT_EQ(waitForText("818"), "818");
+  press(XK_a, {XK_Control_L});
+  press(XK_x, {XK_Control_L});
+  EXPECT_EQ(waitForText(""), "");
+  EXPECT_EQ(clipboard(), "818");
+  press(XK_v, {XK_Control_L});
+  press(XK_v, {XK_Control_L});
+  EXPECT_EQ(waitForText("818818"), "818818");
+
+  // The mouse: a press at the left edge puts the caret first, a drag to the
+  // right selects up to where it ends.
+  press(XK_Left);
+  press(XK_Left);
+  ASSERT_TRUE(WaitFor([&] { return g->GetTextEntry().GetCaret() == 4; }));
+  MoveTo(11, 45);
+  Button(Button1, true);
+  MoveTo(89, 45);
+  Button(Button1, false);
+  EXPECT_TRUE(WaitFor([&] {
+    const ITextEntryControl& entry = g->GetTextEntry();
+    return entry.GetAnchor() == 0 && entry.GetCaret() == 6;
+  }));
+  EXPECT_EQ(a->Count("down"), 0) << "the press stayed in the field";
+
+  // A key the field has no use for goes to the window that had the focus.
+  press(XK_F5);
+  bool forwarded = false;
+  for (int i = 0; i < 1000 && !forwarded; ++i) {
+    while (XPending(xt)) {
+      XEvent e;
+      XNextEvent(xt, &e);
+      forwarded |= e.type == KeyPress && e.xkey.window == parent && e.xkey.send_event &&
+                   e.xkey.keycode == XKeysymToKeycode(xt, XK_F5);
+    }
+    if (!forwarded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(forwarded);
+
+  // Refused text: the field stays, in its error colour, until the text changes.
+  press(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return g->GetTextEntry().InError(); }));
+  EXPECT_TRUE(WaitForPixel(85, 45, 0xFFC4BE));
+  EXPECT_EQ(commits, std::vector<std::string>{"818818"});
+  press(XK_9);
+  EXPECT_TRUE(WaitFor([&] { return !g->GetTextEntry().InError(); }));
+  EXPECT_TRUE(WaitForPixel(85, 45, 0xFAFAF6));
+
+  // Taken text closes it: focus back, the artwork under it repainted.
+  accept = true;
+  press(XK_KP_Enter);
+  ASSERT_TRUE(WaitFor([&] { return !g->TextEntryIsOpen(); }));
+  EXPECT_EQ(commits.back(), "9");
+  EXPECT_EQ(focus(), parent);
+  EXPECT_TRUE(WaitForPixel(85, 45, 0x0000FF));
+  EXPECT_TRUE(WaitForPixel(20, 40, 0x0000FF));
+
+  // Escape cancels; a click elsewhere commits and goes no further.
+  openField("x");
+  press(XK_Escape);
+  ASSERT_TRUE(WaitFor([&] { return !g->TextEntryIsOpen(); }));
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(commits.size(), 2u);
+  openField("y");
+  MoveTo(20, 20);
+  Click(Button1);
+  ASSERT_TRUE(WaitFor([&] { return !g->TextEntryIsOpen(); }));
+  EXPECT_EQ(commits.back(), "y");
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(a->Count("down"), 0);
+  EXPECT_EQ(focus(), parent);
+}
+
 TEST(X11WindowWithoutServer, OpeningFailsCleanly) {
   const char* saved = std::getenv("DISPLAY");
   const std::string restore = saved ? saved : "";
