@@ -326,6 +326,13 @@ void IGfxContext::OnMouseDown(const std::vector<IMouseInfo>& points) {
       ReleaseMouseCapture();
       return;
     }
+    if (control->PromptsOnPress(p.x, p.y, p.ms)) {
+      // Typed entry brackets its own change when the text is committed: the
+      // press itself is no gesture.
+      ReleaseMouseCapture();
+      control->OnMouseDown(p.x, p.y, p.ms);
+      return;
+    }
     for (int v = 0; v < control->NVals(); ++v) {
       if (control->GetParamIdx(v) >= 0) {
         mDelegate->BeginInformHostOfParamChangeFromUI(control->GetParamIdx(v));
@@ -387,7 +394,7 @@ bool IGfxContext::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
   if (TextEntryTakesPress(IMouseInfo{x, y, 0.f, 0.f, mod}, true)) return true;
   IControl* control = GetMouseControl(x, y, true, false, 0);
   if (!control) return false;
-  if (control->GetMouseDblAsSingleClick()) {
+  if (control->GetMouseDblAsSingleClick() || control->PromptsOnPress(x, y, mod)) {
     IMouseInfo info;
     info.x = x;
     info.y = y;

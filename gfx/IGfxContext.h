@@ -140,6 +140,12 @@ class IGfxContext {
   ITextEntryControl& GetTextEntry() const { return *mTextEntry; }
   void SetTextEntryStyle(const IText& style) { mTextEntry->SetText(style); }
 
+  // Typed entry of a control's value: the function (set by the editor
+  // delegate, which knows the parameters) opens the text field for it.
+  using IValuePromptFunc = std::function<bool(IControl& control, int valIdx)>;
+  void SetValuePromptFunc(IValuePromptFunc f) { mValuePromptFunc = std::move(f); }
+  bool PromptForValue(IControl& control, int valIdx) { return mValuePromptFunc && mValuePromptFunc(control, valIdx); }
+
   // Repaints `r` in the next frame although no control there changed (an
   // overlay that moved away).
   void SetRectDirty(const IRECT& r) {
@@ -304,6 +310,7 @@ class IGfxContext {
   bool mFreeScaling = false;
   bool mLayoutOnResize = false;
   IKeyHandlerFunc mKeyHandlerFunc;
+  IValuePromptFunc mValuePromptFunc;
   std::vector<IMatrix> mTransformStates;
   std::vector<ILayer*> mLayers;  // owned while on the stack
 };

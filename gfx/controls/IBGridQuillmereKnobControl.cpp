@@ -14,9 +14,7 @@ IBGridQuillmereKnobControl::IBGridQuillmereKnobControl(const IRECT& bounds, cons
     : IKnobControlBase(bounds, paramIdx, direction, gearing),
       IBitmapBase(bitmap),
       mFrameCount(std::max(1, frameCount)),
-      mColumnCount(std::max(1, columnCount)),
-      mPromptX(bounds.L + bounds.W() / 2.f - 20.f),
-      mPromptY(bounds.T + bounds.H() / 2.f - 8.f) {
+      mColumnCount(std::max(1, columnCount)) {
   AttachIControl(this);
 }
 
@@ -36,10 +34,14 @@ void IBGridQuillmereKnobControl::CellOrigin(double value, int& srcX, int& srcY, 
 
 void IBGridQuillmereKnobControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
   if (mod.S) {
-    PromptForValueAt(*this, x, y, mPromptX, mPromptY);
+    PromptForValueAt(*this, x, y);
     return;
   }
   IKnobControlBase::OnMouseDown(x, y, mod);
+}
+
+bool IBGridQuillmereKnobControl::PromptsOnPress(float x, float y, const IMouseMod& mod) const {
+  return ShiftClickPrompts(*this, x, y, mod);
 }
 
 void IBGridQuillmereKnobControl::Draw(IGfxContext& g) {

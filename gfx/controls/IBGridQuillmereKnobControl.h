@@ -18,6 +18,7 @@ class IBGridQuillmereKnobControl : public IKnobControlBase, public IBitmapBase {
 
   // Display timer thread: Shift-click prompts for a value instead of dragging.
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  bool PromptsOnPress(float x, float y, const IMouseMod& mod) const override;
   void Draw(IGfxContext& g) override;
   void OnRescale() override;
 
@@ -27,7 +28,6 @@ class IBGridQuillmereKnobControl : public IKnobControlBase, public IBitmapBase {
  private:
   int mFrameCount;
   int mColumnCount;
-  float mPromptX, mPromptY;
 };
 
 }  // namespace trellis::gfx

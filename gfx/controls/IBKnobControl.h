@@ -25,13 +25,7 @@ class IBQuillmereKnobControl : public IBKnobControl {
 
   // Display timer thread: Shift-click prompts for a value instead of dragging.
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
-
-  // Top-left corner of the 40 x 16 typed-entry box near the knob's centre.
-  float PromptX() const { return mPromptX; }
-  float PromptY() const { return mPromptY; }
-
- private:
-  float mPromptX, mPromptY;
+  bool PromptsOnPress(float x, float y, const IMouseMod& mod) const override;
 };
 
 }  // namespace trellis::gfx

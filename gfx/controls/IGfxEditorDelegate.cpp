@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gfx/IGfxContext.h"
+#include "gfx/controls/ParamValueText.h"
 
 namespace trellis::gfx {
 
@@ -36,7 +37,43 @@ IGfxEditorDelegate::~IGfxEditorDelegate() {
 IGfxContext* IGfxEditorDelegate::CreateGraphics() { return mMakeGraphicsFunc ? mMakeGraphicsFunc() : nullptr; }
 
 void IGfxEditorDelegate::LayoutUI(IGfxContext* graphics) {
-  if (mLayoutFunc && graphics) mLayoutFunc(graphics);
+  if (!graphics) return;
+  graphics->SetValuePromptFunc([this, graphics](IControl& control, int valIdx) {
+    return OpenValueEntry(*graphics, control, valIdx);
+  });
+  if (mLayoutFunc) mLayoutFunc(graphics);
+}
+
+bool IGfxEditorDelegate::OpenValueEntry(IGfxContext& g, const IControl& control, int valIdx) {
+  // Wide enough for the longest value text ("-60.0 dB") at the field's size.
+  constexpr float kFieldWidth = 84.f, kFieldHeight = 22.f;
+  const int paramIdx = control.GetParamIdx(valIdx);
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return false;
+  const IRECT& r = control.GetTargetRECT();
+  const IRECT field = IRECT::MakeXYWH(r.MW() - kFieldWidth / 2.f, r.MH() - kFieldHeight / 2.f, kFieldWidth, kFieldHeight);
+  // The field belongs to `g`, so its function cannot outlive it.
+  g.OpenTextEntry(field, ParamValueText(*param, param->Value()), [this, &g, paramIdx](const std::string& text) {
+    const IParam* typedParam = GetParam(paramIdx);
+    const std::optional<double> value = typedParam ? ParseParamValueText(*typedParam, text) : std::nullopt;
+    if (!value) return false;
+    CommitTypedValue(g, paramIdx, typedParam->ToNormalized(*value));
+    return true;
+  });
+  return true;
+}
+
+void IGfxEditorDelegate::CommitTypedValue(IGfxContext& g, int paramIdx, double normalized) {
+  BeginInformHostOfParamChangeFromUI(paramIdx);
+  if (IControl* control = g.GetControlWithParamIdx(paramIdx)) {
+    // Through the control, so it and its peers show the value at once.
+    const int valIdx = control->LinkedToParam(paramIdx);
+    control->SetValue(normalized, valIdx);
+    control->SetDirty(true, valIdx);
+  } else {
+    SendParameterValueFromUI(paramIdx, normalized);
+  }
+  EndInformHostOfParamChangeFromUI(paramIdx);
 }
 
 void* IGfxEditorDelegate::OpenWindow(void* parent) {

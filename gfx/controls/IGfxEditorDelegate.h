@@ -22,6 +22,7 @@
 namespace trellis::gfx {
 
 class IGfxContext;
+class IControl;
 
 class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDelegate {
  public:
@@ -88,8 +89,15 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   // The lock that the display timer holds while it draws; none by default.
   virtual std::unique_lock<std::recursive_mutex> LockDisplay() { return {}; }
 
+ protected:
+  // Display timer thread (or inside WithEditor): typed entry of the parameter
+  // behind the control's value `valIdx`, in the text field over the control,
+  // pre-filled with the value as the host shows it. A commit is one gesture.
+  bool OpenValueEntry(IGfxContext& g, const IControl& control, int valIdx);
+
  private:
   bool RouteKey(const IKeyPress& key, bool isUp);
+  void CommitTypedValue(IGfxContext& g, int paramIdx, double normalized);
 
   MakeGraphicsFunc mMakeGraphicsFunc;
   LayoutFunc mLayoutFunc;
