@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -19,13 +20,16 @@ namespace trellis::gfx {
 IGfxContext::IGfxContext(IGfxContextDelegate& delegate, int width, int height, int fps, float scale)
     : mDelegate(&delegate),
       mTextEntry(std::make_unique<ITextEntryControl>()),
+      mReadout(std::make_unique<IValueReadoutControl>()),
       mWidth(width),
       mHeight(height),
       mFPS(fps),
       mDrawScale(scale) {
   BitmapCache::Instance().RetainContext();
-  mTextEntry->SetDelegate(mDelegate);
-  mTextEntry->SetGraphics(this);
+  for (IControl* overlay : {static_cast<IControl*>(mTextEntry.get()), static_cast<IControl*>(mReadout.get())}) {
+    overlay->SetDelegate(mDelegate);
+    overlay->SetGraphics(this);
+  }
 }
 
 IGfxContext::~IGfxContext() {
@@ -81,6 +85,7 @@ void IGfxContext::RemoveControl(IControl* control) {
   std::erase_if(mCtrlTags, [control](const auto& entry) { return entry.second == control; });
   std::erase_if(mCapturedMap, [control](const auto& entry) { return entry.second == control; });
   std::erase(mDirtyAtCollection, control);
+  ForgetReadoutOf(control);
   if (mMouseOver == control) {
     mMouseOver = nullptr;
     mMouseOverIdx = -1;
@@ -97,6 +102,7 @@ void IGfxContext::RemoveAllControls() {
   mDirtyAtCollection.clear();
   mMouseOver = nullptr;
   mMouseOverIdx = -1;
+  ForgetReadoutOf(nullptr);
   mControls.clear();
 }
 
@@ -119,6 +125,7 @@ void IGfxContext::ForStandardControlsFunc(const std::function<void(IControl*)>& 
 void IGfxContext::ForAllControlsFunc(const std::function<void(IControl*)>& f) const {
   // The overlays follow the standard controls, so they draw above them.
   ForStandardControlsFunc(f);
+  f(mReadout.get());
   f(mTextEntry.get());
 }
 
@@ -189,6 +196,7 @@ void IGfxContext::ReconcileInsideParent(const IControl* control, IRECT& r) const
 }
 
 bool IGfxContext::IsDirty(IRECTList& rects) {
+  UpdateReadout();
   ForAllControlsFunc([](IControl* c) { c->Animate(); });
   mDirtyAtCollection.clear();
   bool dirty = false;
@@ -283,6 +291,52 @@ IControl* IGfxContext::GetMouseControl(float x, float y, bool capture, bool mous
   return control;
 }
 
+double IGfxContext::NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void IGfxContext::ShowReadoutFor(IControl* control, int valIdx) {
+  if (!control || !mValueTextFunc || valIdx >= control->NVals() || control->GetParamIdx(valIdx) < 0) return;
+  const std::string text = mValueTextFunc(*control, valIdx);
+  if (text.empty()) return;
+  mReadoutControl = control;
+  mReadoutValIdx = valIdx;
+  mReadout->Show(control->GetTargetRECT(), text, float(mWidth), float(mHeight));
+}
+
+void IGfxContext::ForgetReadoutOf(const IControl* control) {
+  if (!control || mHoverControl == control) mHoverControl = nullptr;
+  if (!control || mReadoutControl == control) {
+    mReadoutControl = nullptr;
+    mReadoutDragging = false;
+    mReadout->Close();
+  }
+}
+
+void IGfxContext::UpdateReadout() {
+  if (mTextEntry->IsOpen()) {
+    // The typed value is the one that counts now.
+    ForgetReadoutOf(nullptr);
+    return;
+  }
+  const double now = NowMs();
+  if (mHoverControl && mCapturedMap.empty() && now - mHoverSinceMs >= kReadoutHoverMs &&
+      !(mReadout->IsShown() && mReadoutControl == mHoverControl)) {
+    const int valIdx = mHoverControl->GetValIdxForPos(mHoverX, mHoverY);
+    if (valIdx >= 0) {
+      ShowReadoutFor(mHoverControl, valIdx);
+      mReadoutHideAtMs = 0.0;
+    }
+  }
+  if (!mReadout->IsShown()) return;
+  if (mReadoutHideAtMs > 0.0 && now >= mReadoutHideAtMs) {
+    ForgetReadoutOf(mReadoutControl);
+    return;
+  }
+  // The value may have moved meanwhile (the host, automation).
+  ShowReadoutFor(mReadoutControl, mReadoutValIdx);
+}
+
 // While the text field is open, presses inside it edit it and a press
 // anywhere else commits it and goes no further. True when the field took the press.
 bool IGfxContext::TextEntryTakesPress(const IMouseInfo& p, bool doubleClick) {
@@ -359,6 +413,10 @@ void IGfxContext::OnMouseUp(const std::vector<IMouseInfo>& points) {
     mCapturedMap.erase(p.ms.touchID);
   }
 
+  if (mReadoutDragging) {
+    mReadoutDragging = false;
+    LingerReadout();
+  }
   if (mResizingInProcess) {
     EndDragResize();
     mFreeScaling = false;
@@ -386,7 +444,14 @@ void IGfxContext::OnMouseDrag(const std::vector<IMouseInfo>& points) {
   for (const IMouseInfo& p : points) {
     const auto captured = mCapturedMap.find(p.ms.touchID);
     if (captured == mCapturedMap.end()) continue;
-    if (p.dX != 0.f || p.dY != 0.f) captured->second->OnMouseDrag(p.x, p.y, p.dX, p.dY, p.ms);
+    if (p.dX == 0.f && p.dY == 0.f) continue;
+    IControl* control = captured->second;
+    control->OnMouseDrag(p.x, p.y, p.dX, p.dY, p.ms);
+    if (control != mTextEntry.get() && GetControlIdx(control) >= 0) {
+      ShowReadoutFor(control, std::max(0, control->GetValIdxForPos(p.x, p.y)));
+      mReadoutDragging = mReadout->IsShown();
+      mReadoutHideAtMs = 0.0;
+    }
   }
 }
 
@@ -414,6 +479,21 @@ bool IGfxContext::OnMouseOver(float x, float y, const IMouseMod& mod) {
     if (mMouseOver) mMouseOver->OnMouseOut();
     mMouseOver = control;
   }
+  // Any movement restarts the wait before a hover readout; leaving the
+  // control whose value shows lets the readout go.
+  if (control != mHoverControl || x != mHoverX || y != mHoverY) {
+    mHoverControl = control;
+    mHoverX = x;
+    mHoverY = y;
+    mHoverSinceMs = NowMs();
+  }
+  if (mReadout->IsShown() && !mReadoutDragging) {
+    if (control != mReadoutControl) {
+      if (mReadoutHideAtMs == 0.0) LingerReadout();
+    } else {
+      mReadoutHideAtMs = 0.0;
+    }
+  }
   if (control) control->OnMouseOver(x, y, mod);
   return control != nullptr;
 }
@@ -423,12 +503,19 @@ void IGfxContext::OnMouseOut() {
   ForAllControlsFunc([](IControl* c) { c->OnMouseOut(); });
   mMouseOver = nullptr;
   mMouseOverIdx = -1;
+  mHoverControl = nullptr;
+  if (mReadout->IsShown() && !mReadoutDragging) LingerReadout();
 }
 
 bool IGfxContext::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
   IControl* control = GetMouseControl(x, y, false, false, mod.touchID);
   if (!control) return false;
   control->OnMouseWheel(x, y, mod, d);
+  if (GetControlIdx(control) >= 0) {
+    ShowReadoutFor(control, std::max(0, control->GetValIdxForPos(x, y)));
+    // Stays while the pointer rests on the control, as a hover readout would.
+    mReadoutHideAtMs = control == mHoverControl ? 0.0 : NowMs() + kReadoutLingerMs;
+  }
   return true;
 }
 

@@ -41,6 +41,11 @@ void IGfxEditorDelegate::LayoutUI(IGfxContext* graphics) {
   graphics->SetValuePromptFunc([this, graphics](IControl& control, int valIdx) {
     return OpenValueEntry(*graphics, control, valIdx);
   });
+  graphics->SetValueTextFunc([this](const IControl& control, int valIdx) -> std::string {
+    // The control's own value: during a drag it leads the parameter's.
+    const IParam* param = GetParam(control.GetParamIdx(valIdx));
+    return param ? ParamValueText(*param, param->FromNormalized(control.GetValue(valIdx))) : std::string();
+  });
   if (mLayoutFunc) mLayoutFunc(graphics);
 }
 

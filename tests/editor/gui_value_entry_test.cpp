@@ -140,5 +140,26 @@ TEST_F(GuiValueEntryTest, RefusedTextAndEscapeChangeNothing) {
   EXPECT_EQ(plugin->paramValue(kThreshold).value_or(-1.0), 1.0) << "threshold stays at its default, 0 dB";
 }
 
+// The readout in the real window: a drag on the Parallel knob shows it above
+// the knob; a second after the release it is gone and the artwork under it is
+// as it was.
+TEST_F(GuiValueEntryTest, ADragShowsAReadoutThatLeavesNoTrace) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  ASSERT_NO_FATAL_FAILURE(OpenShownEditor());
+  MoveTo(60, 120);  // on the background
+  const std::vector<unsigned long> before = Pixels(300, 150, 130, 50);
+  ASSERT_FALSE(before.empty());
+
+  MoveTo(366, 223);
+  Button(true);
+  MoveTo(366, 200);
+  EXPECT_TRUE(Eventually([&] { return Pixels(300, 150, 130, 50) != before; })) << "the label shows above the knob";
+  MoveTo(366, 223);  // back where the value started
+  Button(false);
+  MoveTo(60, 120);
+  EXPECT_TRUE(Eventually([&] { return Pixels(300, 150, 130, 50) == before; }, 3000ms));
+  EXPECT_NEAR(plugin->paramValue(kParallel).value_or(-1.0), 0.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace editortest
