@@ -256,7 +256,46 @@ void IGfxContext::DrawControl(IControl* control, const IRECT& region, float scal
   SetClipRegion(clip);
   mClipRECT = clip;
   control->Draw(*this);
+  DrawParamIndication(*control);
   CompleteRegion(clip);
+}
+
+void IGfxContext::SetParamIndication(int paramIdx, const ParamIndication& indication) {
+  auto lock = LockWindow();
+  if (indication.mapped || indication.automation != ParamIndication::kAutomationNone) {
+    mIndications[paramIdx] = indication;
+  } else {
+    mIndications.erase(paramIdx);
+  }
+  // Only the controls concerned repaint; the marks lie inside their bounds.
+  for (const auto& control : mControls) {
+    if (control->LinkedToParam(paramIdx) >= 0) control->SetDirty(false);
+  }
+}
+
+const ParamIndication* IGfxContext::GetParamIndication(int paramIdx) const {
+  const auto it = mIndications.find(paramIdx);
+  return it == mIndications.end() ? nullptr : &it->second;
+}
+
+void IGfxContext::DrawParamIndication(const IControl& control) {
+  if (mIndications.empty() || control.IsHidden()) return;
+  for (int v = 0; v < control.NVals(); ++v) {
+    const ParamIndication* indication = GetParamIndication(control.GetParamIdx(v));
+    if (!indication) continue;
+    const IRECT& r = control.GetRECT();
+    PathTransformReset();
+    if (indication->automation != ParamIndication::kAutomationNone) {
+      // A thin line along the bottom edge, in the automation state's colour.
+      FillRect(indication->automationColor, IRECT(r.L + 2.f, r.B - 2.5f, r.R - 2.f, r.B - 0.5f));
+    }
+    if (indication->mapped) {
+      // A small dot in the top right corner, in the controller's colour.
+      FillCircle(IColor(255, 20, 20, 20), r.R - 5.f, r.T + 5.f, 3.5f);
+      FillCircle(indication->mappingColor, r.R - 5.f, r.T + 5.f, 2.5f);
+    }
+    return;
+  }
 }
 
 // ---------------------------------------------------------------- hit testing and input
@@ -375,9 +414,12 @@ void IGfxContext::OnMouseDown(const std::vector<IMouseInfo>& points) {
     const int valIdx = control->GetValIdxForPos(p.x, p.y);
     const int paramIdx = control->GetParamIdx(valIdx >= 0 ? valIdx : 0);
     if (p.ms.R && paramIdx >= 0) {
-      // A right-click on a parameter control would offer the context menu; no
-      // control here adds items, so the click ends without reaching it.
+      // The host's menu for the parameter where it offers one, else typed entry.
       ReleaseMouseCapture();
+      const float s = GetBackingPixelScale();
+      if (!mDelegate->OnParamContextMenu(paramIdx, p.x * s, p.y * s)) {
+        control->PromptUserInput(valIdx >= 0 ? valIdx : 0);
+      }
       return;
     }
     if (control->PromptsOnPress(p.x, p.y, p.ms)) {

@@ -24,6 +24,16 @@ namespace trellis::gfx {
 
 class IGfxContextDelegate;
 
+// What the host says about a parameter: mapped to a controller (with the
+// controller's colour) and its automation state (with a colour for it).
+struct ParamIndication {
+  enum EAutomation { kAutomationNone = 0, kAutomationPresent, kAutomationPlaying, kAutomationRecording, kAutomationOverriding };
+  bool mapped = false;
+  IColor mappingColor;
+  int automation = kAutomationNone;
+  IColor automationColor;
+};
+
 enum EUIResizerMode { kResizeModeScale = 0, kResizeModeSize = 1 };
 
 // An offscreen image being drawn into (layers) and the region it covers.
@@ -156,6 +166,12 @@ class IGfxContext {
   using IValueTextFunc = std::function<std::string(const IControl& control, int valIdx)>;
   void SetValueTextFunc(IValueTextFunc f) { mValueTextFunc = std::move(f); }
   const IValueReadoutControl& GetReadout() const { return *mReadout; }
+
+  // ---- Host indication (any thread; takes the window lock) ----
+  // Marks drawn over the parameter's controls, inside their bounds: a dot for
+  // a mapping, a line along the bottom for automation.
+  void SetParamIndication(int paramIdx, const ParamIndication& indication);
+  const ParamIndication* GetParamIndication(int paramIdx) const;
 
   // Repaints `r` in the next frame although no control there changed (an
   // overlay that moved away).
@@ -296,6 +312,7 @@ class IGfxContext {
  private:
   void ApplyPathTransform() { PathTransformSetMatrix(mTransform); }
   bool TextEntryTakesPress(const IMouseInfo& p, bool doubleClick);
+  void DrawParamIndication(const IControl& control);
   static double NowMs();
   void ShowReadoutFor(IControl* control, int valIdx);
   void LingerReadout() { mReadoutHideAtMs = NowMs() + kReadoutLingerMs; }
@@ -319,6 +336,7 @@ class IGfxContext {
   float mHoverX = -1.f, mHoverY = -1.f;
   double mHoverSinceMs = 0.0;
   std::vector<IRECT> mDirtyAreas;
+  std::map<int, ParamIndication> mIndications;
   std::map<int, IControl*> mCtrlTags;
   std::map<uintptr_t, IControl*> mCapturedMap;
   std::vector<IControl*> mDirtyAtCollection;

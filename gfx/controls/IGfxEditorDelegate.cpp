@@ -5,11 +5,25 @@
 #include <cmath>
 
 #include "gfx/IGfxContext.h"
+#include "gfx/controls/IMessageControl.h"
 #include "gfx/controls/ParamValueText.h"
 
 namespace trellis::gfx {
 
 namespace {
+
+// The About notice: closes on a click, wherever on it.
+class AboutBoxControl : public IMessageControl {
+ public:
+  AboutBoxControl(const IRECT& bounds, std::vector<std::string> lines, const IText& text, const IColor& background)
+      : IMessageControl(bounds, std::move(lines), text, background) {
+    SetIgnoreMouse(false);
+  }
+  void OnMouseDown(float, float, const IMouseMod&) override { Hide(true); }
+};
+
+// A tag no layout uses: the one About notice of an editor.
+constexpr int kAboutBoxTag = 0x7AB0;
 
 // The graphics context's default scale limits, which this editor keeps.
 constexpr float kMinDrawScale = 0.5f;
@@ -47,6 +61,7 @@ void IGfxEditorDelegate::LayoutUI(IGfxContext* graphics) {
     return param ? ParamValueText(*param, param->FromNormalized(control.GetValue(valIdx))) : std::string();
   });
   if (mLayoutFunc) mLayoutFunc(graphics);
+  for (const auto& [paramIdx, indication] : mIndications) graphics->SetParamIndication(paramIdx, indication);
 }
 
 bool IGfxEditorDelegate::OpenValueEntry(IGfxContext& g, const IControl& control, int valIdx) {
@@ -66,6 +81,58 @@ bool IGfxEditorDelegate::OpenValueEntry(IGfxContext& g, const IControl& control,
     return true;
   });
   return true;
+}
+
+bool IGfxEditorDelegate::PromptForParamValue(int paramIdx) {
+  bool opened = false;
+  WithEditor([&](IGfxContext& g) {
+    if (IControl* control = g.GetControlWithParamIdx(paramIdx)) {
+      opened = control->PromptUserInput(control->LinkedToParam(paramIdx));
+    }
+  });
+  return opened;
+}
+
+void IGfxEditorDelegate::ResetParamToDefaultFromUI(int paramIdx) {
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  const double normalized = param->GetDefault(true);
+  bool throughEditor = false;
+  WithEditor([&](IGfxContext& g) {
+    if (!g.GetControlWithParamIdx(paramIdx)) return;
+    CommitTypedValue(g, paramIdx, normalized);
+    throughEditor = true;
+  });
+  if (throughEditor) return;
+  BeginInformHostOfParamChangeFromUI(paramIdx);
+  SendParameterValueFromUI(paramIdx, normalized);
+  EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void IGfxEditorDelegate::ResetAllParamsToDefaultFromUI() {
+  for (int paramIdx = 0; paramIdx < NParams(); ++paramIdx) ResetParamToDefaultFromUI(paramIdx);
+}
+
+void IGfxEditorDelegate::ShowAboutBox() {
+  const std::vector<std::string> lines = AboutLines();
+  if (lines.empty()) return;
+  WithEditor([&](IGfxContext& g) {
+    g.RemoveControlWithTag(kAboutBoxTag);
+    const float w = std::min(420.f, float(g.Width()) - 20.f), h = std::min(110.f, float(g.Height()) - 20.f);
+    const IRECT box = IRECT::MakeXYWH((float(g.Width()) - w) / 2.f, (float(g.Height()) - h) / 2.f, w, h);
+    const IText style(15.f, IColor(255, 240, 240, 236), nullptr);
+    g.AttachControl(new AboutBoxControl(box, lines, style, IColor(240, 32, 32, 34)), kAboutBoxTag);
+  });
+}
+
+ParamIndication IGfxEditorDelegate::ParamIndicationOf(int paramIdx) const {
+  const auto it = mIndications.find(paramIdx);
+  return it == mIndications.end() ? ParamIndication() : it->second;
+}
+
+void IGfxEditorDelegate::SetParamIndication(int paramIdx, const ParamIndication& indication) {
+  mIndications[paramIdx] = indication;
+  WithEditor([&](IGfxContext& g) { g.SetParamIndication(paramIdx, indication); });
 }
 
 void IGfxEditorDelegate::CommitTypedValue(IGfxContext& g, int paramIdx, double normalized) {

@@ -12,9 +12,14 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <functional>
 #include <mutex>
 
+#include <string>
+#include <vector>
+
+#include "gfx/IGfxContext.h"
 #include "gfx/IGfxContextDelegate.h"
 #include "gfx/GfxTypes.h"
 #include "trellis/IEditorDelegate.h"
@@ -63,6 +68,22 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
     return IEditorDelegate::EditorResizeFromUI(widthPx, heightPx, needsPlatformResize);
   }
   bool GetParamDefaultNormalized(int paramIdx, double& normalized) const override;
+  bool OnParamContextMenu(int paramIdx, float xPx, float yPx) override {
+    return RequestHostParamMenu(paramIdx, int(xPx), int(yPx));
+  }
+
+  // What the editor's menu items do (main thread; nothing while the editor is
+  // closed, except the resets, which reach the host all the same).
+  // Typed entry of the parameter over its control; false without one.
+  bool PromptForParamValue(int paramIdx);
+  // Each reset is one gesture to the host.
+  void ResetParamToDefaultFromUI(int paramIdx);
+  void ResetAllParamsToDefaultFromUI();
+  // A notice over the middle of the editor; a click closes it.
+  void ShowAboutBox();
+  // The host's indication of a parameter, drawn over its control.
+  void SetParamIndication(int paramIdx, const ParamIndication& indication);
+  ParamIndication ParamIndicationOf(int paramIdx) const;
 
   // Main thread, usually in the plug-in's constructor.
   void SetMakeGraphicsFunc(MakeGraphicsFunc f) { mMakeGraphicsFunc = std::move(f); }
@@ -86,6 +107,12 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   virtual float InitialDrawScale() const { return 1.f; }
 
  protected:
+  // Display timer thread: asks the host to pop up its menu for the parameter
+  // at (x, y) pixels of the window; false when the host has none.
+  virtual bool RequestHostParamMenu(int /*paramIdx*/, int /*xPx*/, int /*yPx*/) { return false; }
+  // The lines of the About notice.
+  virtual std::vector<std::string> AboutLines() const { return {}; }
+
   // The lock that the display timer holds while it draws; none by default.
   virtual std::unique_lock<std::recursive_mutex> LockDisplay() { return {}; }
 
@@ -109,6 +136,8 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   float mScreenScale = 1.f;
   bool mClosing = false;
   std::atomic<bool> mEditorOpen{false};
+  // Main thread: what the host indicated, shown again by an editor opened later.
+  std::map<int, ParamIndication> mIndications;
   // Guards mGraphics against the idle timer while the main thread replaces it.
   std::recursive_mutex mGraphicsLock;
 };

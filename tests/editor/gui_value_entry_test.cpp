@@ -161,5 +161,153 @@ TEST_F(GuiValueEntryTest, ADragShowsAReadoutThatLeavesNoTrace) {
   EXPECT_NEAR(plugin->paramValue(kParallel).value_or(-1.0), 0.0, 1e-9);
 }
 
+// Items a plug-in adds to a host menu, as the host's builder receives them.
+struct MenuItems {
+  std::vector<std::pair<std::string, clap_id>> entries;
+  static bool Add(const clap_context_menu_builder_t* b, clap_context_menu_item_kind_t kind, const void* data) {
+    if (kind != CLAP_CONTEXT_MENU_ITEM_ENTRY) return false;
+    const auto* entry = static_cast<const clap_context_menu_entry_t*>(data);
+    static_cast<MenuItems*>(b->ctx)->entries.emplace_back(entry->label, entry->action_id);
+    return true;
+  }
+  static bool Supports(const clap_context_menu_builder_t*, clap_context_menu_item_kind_t kind) {
+    return kind == CLAP_CONTEXT_MENU_ITEM_ENTRY;
+  }
+  std::vector<std::string> Labels() const {
+    std::vector<std::string> labels;
+    for (const auto& e : entries) labels.push_back(e.first);
+    return labels;
+  }
+  clap_id Action(const std::string& label) const {
+    for (const auto& e : entries) {
+      if (e.first == label) return e.second;
+    }
+    return CLAP_INVALID_ID;
+  }
+};
+
+// Right-click with a host that pops up its menu: the host is asked for the
+// parameter's menu at the pointer and the plug-in's items in it work.
+TEST_F(GuiValueEntryTest, RightClickAsksForTheHostsMenuWithItemsThatWork) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  ASSERT_NO_FATAL_FAILURE(OpenShownEditor());
+  const auto* menu = plugin->extension<clap_plugin_context_menu_t>(CLAP_EXT_CONTEXT_MENU);
+  ASSERT_NE(menu, nullptr);
+  Wheel(510, 20, -3);
+  ASSERT_TRUE(ValueBecomes(kThreshold, 0.97));
+  TakeParamEvents();
+
+  MoveTo(510, 20);
+  Button(true, 3);
+  Button(false, 3);
+  const std::string popup = "context-menu.popup 1 " + std::to_string(kThreshold) + " 0 510 20";
+  EXPECT_TRUE(Eventually([&] {
+    plugin->pump();
+    return host.calls().contains(popup);
+  }));
+  EXPECT_FALSE(FieldHasFocus()) << "the host's menu, not the field";
+
+  const clap_context_menu_target_t param{CLAP_CONTEXT_MENU_TARGET_KIND_PARAM, kThreshold};
+  const clap_context_menu_target_t global{CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL, 0};
+  MenuItems paramItems, globalItems;
+  const clap_context_menu_builder_t paramBuilder{&paramItems, MenuItems::Add, MenuItems::Supports};
+  const clap_context_menu_builder_t globalBuilder{&globalItems, MenuItems::Add, MenuItems::Supports};
+  ASSERT_TRUE(menu->populate(plugin->clap(), &param, &paramBuilder));
+  ASSERT_TRUE(menu->populate(plugin->clap(), &global, &globalBuilder));
+  EXPECT_EQ(paramItems.Labels(), (std::vector<std::string>{"Enter value\xe2\x80\xa6", "Reset to default"}));
+  EXPECT_EQ(globalItems.Labels(), (std::vector<std::string>{"Reset all to default", "About Vantor\xe2\x80\xa6"}));
+
+  EXPECT_TRUE(menu->perform(plugin->clap(), &param, paramItems.Action("Reset to default")));
+  EXPECT_TRUE(ValueBecomes(kThreshold, 1.0));
+  const std::string id = std::to_string(kThreshold);
+  EXPECT_EQ(TakeParamEvents(), (std::vector<std::string>{"begin " + id, "value " + id, "end " + id}));
+
+  EXPECT_TRUE(menu->perform(plugin->clap(), &param, paramItems.Action("Enter value\xe2\x80\xa6")));
+  EXPECT_TRUE(Eventually([&] { return FieldHasFocus(); }));
+  Press(XK_Escape);
+  EXPECT_TRUE(Eventually([&] { return !FieldHasFocus(); }));
+
+  // The About notice covers the middle; a click on it takes it away.
+  const unsigned long middle = PixelAt(350, 125);
+  EXPECT_TRUE(menu->perform(plugin->clap(), &global, globalItems.Action("About Vantor\xe2\x80\xa6")));
+  EXPECT_TRUE(Eventually([&] { return PixelAt(350, 125) != middle; }));
+  Click(350, 125);
+  EXPECT_TRUE(Eventually([&] { return PixelAt(350, 125) == middle; }));
+  EXPECT_FALSE(menu->perform(plugin->clap(), &param, 99));
+}
+
+// Without a host menu to pop up, right-click opens the field at once.
+TEST_F(GuiValueEntryTest, RightClickWithoutTheHostsMenuOpensTheField) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  struct Case {
+    const char* host;
+    bool present, canPopup;
+  } cases[] = {{"no context menu", false, true}, {"cannot pop up", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    host.setExtensionPresent(CLAP_EXT_CONTEXT_MENU, c.present);
+    host.setExtensionPresent(CLAP_EXT_CONTEXT_MENU_COMPAT, c.present);
+    host.canPopupMenu = c.canPopup;
+    ASSERT_NO_FATAL_FAILURE(OpenShownEditor());
+    MoveTo(411, 121);
+    Button(true, 3);
+    Button(false, 3);
+    EXPECT_TRUE(Eventually([&] {
+      plugin->pump();
+      return FieldHasFocus();
+    }));
+    Type("12");
+    Press(XK_Return);
+    EXPECT_TRUE(ValueBecomes(kRatio, 2.0)) << "12:1";
+    gui->destroy(plugin->clap());
+    plugin.reset();
+  }
+}
+
+// The host's mapping and automation marks repaint the control concerned and
+// nothing else, and leave no trace when they go.
+TEST_F(GuiValueEntryTest, HostIndicationRepaintsOnlyItsControl) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  ASSERT_NO_FATAL_FAILURE(OpenShownEditor());
+  const auto* indication = plugin->extension<clap_plugin_param_indication_t>(CLAP_EXT_PARAM_INDICATION);
+  ASSERT_NE(indication, nullptr);
+  ASSERT_NE(plugin->extension<clap_plugin_param_indication_t>(CLAP_EXT_PARAM_INDICATION_COMPAT), nullptr);
+  MoveTo(60, 120);
+  std::this_thread::sleep_for(100ms);
+  const std::vector<unsigned long> before = Pixels(0, 0, 700, 249);
+  ASSERT_EQ(before.size(), 700u * 249u);
+  // Every changed pixel lies inside `r` (editor pixels at scale 1).
+  const auto changedOnlyInside = [&](int l, int t, int r, int b) {
+    const std::vector<unsigned long> now = Pixels(0, 0, 700, 249);
+    bool changed = false;
+    for (int y = 0; y < 249; ++y) {
+      for (int x = 0; x < 700; ++x) {
+        if (now[size_t(y) * 700 + size_t(x)] == before[size_t(y) * 700 + size_t(x)]) continue;
+        if (x < l || x >= r || y < t || y >= b) return false;
+        changed = true;
+      }
+    }
+    return changed;
+  };
+  const clap_color_t red{255, 255, 0, 0};
+  struct Case {
+    const char* what;
+    clap_id param;
+    int l, t, r, b;  // the control's bounds
+  } cases[] = {{"threshold", kThreshold, 422, 5, 598, 35}, {"ratio", kRatio, 363, 65, 460, 178}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    indication->set_mapping(plugin->clap(), c.param, true, &red, "CC 7", "Fader 1");
+    EXPECT_TRUE(Eventually([&] { return changedOnlyInside(c.l, c.t, c.r, c.b); }));
+    indication->set_automation(plugin->clap(), c.param, CLAP_PARAM_INDICATION_AUTOMATION_RECORDING, nullptr);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Eventually([&] { return changedOnlyInside(c.l, c.t, c.r, c.b); }));
+    indication->set_mapping(plugin->clap(), c.param, false, nullptr, nullptr, nullptr);
+    indication->set_automation(plugin->clap(), c.param, CLAP_PARAM_INDICATION_AUTOMATION_NONE, nullptr);
+    EXPECT_TRUE(Eventually([&] { return Pixels(0, 0, 700, 249) == before; }));
+  }
+  indication->set_automation(plugin->clap(), 999, CLAP_PARAM_INDICATION_AUTOMATION_PLAYING, nullptr);  // ignored
+}
+
 }  // namespace
 }  // namespace editortest
