@@ -15,6 +15,7 @@ IBGridQuillmereKnobControl::IBGridQuillmereKnobControl(const IRECT& bounds, cons
       IBitmapBase(bitmap),
       mFrameCount(std::max(1, frameCount)),
       mColumnCount(std::max(1, columnCount)) {
+  mShiftClickPrompts = true;
   AttachIControl(this);
 }
 
@@ -30,18 +31,6 @@ void IBGridQuillmereKnobControl::CellOrigin(double value, int& srcX, int& srcY, 
   const int frame = FrameForValue(mFrameCount, value);
   srcX = ((frame - 1) % mColumnCount) * cellW;
   srcY = ((frame - 1) / mColumnCount) * cellH;
-}
-
-void IBGridQuillmereKnobControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
-  if (mod.S) {
-    PromptForValueAt(*this, x, y);
-    return;
-  }
-  IKnobControlBase::OnMouseDown(x, y, mod);
-}
-
-bool IBGridQuillmereKnobControl::PromptsOnPress(float x, float y, const IMouseMod& mod) const {
-  return ShiftClickPrompts(*this, x, y, mod);
 }
 
 void IBGridQuillmereKnobControl::Draw(IGfxContext& g) {

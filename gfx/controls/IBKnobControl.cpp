@@ -22,18 +22,8 @@ void IBKnobControl::OnRescale() { RescaleBitmap(GetUI()); }
 
 IBQuillmereKnobControl::IBQuillmereKnobControl(float x, float y, const IBitmap& bitmap, int paramIdx,
                                                EDirection direction, double gearing)
-    : IBKnobControl(x, y, bitmap, paramIdx, direction, gearing) {}
-
-bool IBQuillmereKnobControl::PromptsOnPress(float x, float y, const IMouseMod& mod) const {
-  return ShiftClickPrompts(*this, x, y, mod);
-}
-
-void IBQuillmereKnobControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
-  if (mod.S) {
-    PromptForValueAt(*this, x, y);
-    return;
-  }
-  IKnobControlBase::OnMouseDown(x, y, mod);
+    : IBKnobControl(x, y, bitmap, paramIdx, direction, gearing) {
+  mShiftClickPrompts = true;
 }
 
 }  // namespace trellis::gfx

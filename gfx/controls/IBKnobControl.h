@@ -22,10 +22,6 @@ class IBQuillmereKnobControl : public IBKnobControl {
  public:
   IBQuillmereKnobControl(float x, float y, const IBitmap& bitmap, int paramIdx, EDirection direction = kVertical,
                          double gearing = kDefaultGearing);
-
-  // Display timer thread: Shift-click prompts for a value instead of dragging.
-  void OnMouseDown(float x, float y, const IMouseMod& mod) override;
-  bool PromptsOnPress(float x, float y, const IMouseMod& mod) const override;
 };
 
 }  // namespace trellis::gfx
