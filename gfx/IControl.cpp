@@ -177,11 +177,9 @@ int IControl::LinkedToParam(int paramIdx) const {
   return kNoParameter;
 }
 
-void IControl::PromptUserInput(int valIdx) {
-  // Every control of this editor keeps prompts disabled; the graphics context
-  // offers no typed entry, so a refused prompt is the whole behaviour here.
-  if (valIdx < 0 || GetParamIdx(valIdx) < 0 || mPromptDisabled) return;
-  SetDirty(false);
+bool IControl::PromptUserInput(int valIdx) {
+  if (valIdx < 0 || valIdx >= NVals() || GetParamIdx(valIdx) < 0 || mPromptDisabled || !mGraphics) return false;
+  return mGraphics->PromptForValue(*this, valIdx);
 }
 
 void IControl::StartAnimation(double durationMs) {

@@ -87,7 +87,12 @@ class IControl {
   int GetParamIdx(int valIdx = 0) const { return mVals[size_t(valIdx)].idx; }
   int NVals() const { return int(mVals.size()); }
   int LinkedToParam(int paramIdx) const;
-  void PromptUserInput(int valIdx);
+  // Asks for a typed value for value `valIdx` (the editor's text field over
+  // the control); false when that value has no parameter or prompts are off.
+  bool PromptUserInput(int valIdx);
+  // Whether a press with `mod` at (x, y) asks for typed entry rather than
+  // starting a gesture (the graphics context then brackets nothing).
+  virtual bool PromptsOnPress(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) const { return false; }
 
   const IRECT& GetRECT() const { return mRECT; }
   const IRECT& GetTargetRECT() const { return mTargetRECT; }
@@ -110,6 +115,7 @@ class IControl {
   void SetMouseEventsWhenDisabled(bool allow) { mMouseEventsWhenDisabled = allow; }
   bool GetMouseIsOver() const { return mMouseIsOver; }
   bool GetPromptDisabled() const { return mPromptDisabled; }
+  void SetPromptDisabled(bool disabled) { mPromptDisabled = disabled; }
 
   IControl* GetParent() const { return mParent; }
   void SetParent(IControl* parent) { mParent = parent; }
@@ -145,7 +151,7 @@ class IControl {
   std::atomic<bool> mDirty{true};
   bool mHide = false;
   bool mDisabled = false;
-  bool mPromptDisabled = true;
+  bool mPromptDisabled = false;
   bool mDblAsSingleClick = false;
   bool mMouseOverWhenDisabled = false;
   bool mMouseEventsWhenDisabled = false;

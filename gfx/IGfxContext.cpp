@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -19,13 +20,16 @@ namespace trellis::gfx {
 IGfxContext::IGfxContext(IGfxContextDelegate& delegate, int width, int height, int fps, float scale)
     : mDelegate(&delegate),
       mTextEntry(std::make_unique<ITextEntryControl>()),
+      mReadout(std::make_unique<IValueReadoutControl>()),
       mWidth(width),
       mHeight(height),
       mFPS(fps),
       mDrawScale(scale) {
   BitmapCache::Instance().RetainContext();
-  mTextEntry->SetDelegate(mDelegate);
-  mTextEntry->SetGraphics(this);
+  for (IControl* overlay : {static_cast<IControl*>(mTextEntry.get()), static_cast<IControl*>(mReadout.get())}) {
+    overlay->SetDelegate(mDelegate);
+    overlay->SetGraphics(this);
+  }
 }
 
 IGfxContext::~IGfxContext() {
@@ -81,6 +85,7 @@ void IGfxContext::RemoveControl(IControl* control) {
   std::erase_if(mCtrlTags, [control](const auto& entry) { return entry.second == control; });
   std::erase_if(mCapturedMap, [control](const auto& entry) { return entry.second == control; });
   std::erase(mDirtyAtCollection, control);
+  ForgetReadoutOf(control);
   if (mMouseOver == control) {
     mMouseOver = nullptr;
     mMouseOverIdx = -1;
@@ -97,6 +102,7 @@ void IGfxContext::RemoveAllControls() {
   mDirtyAtCollection.clear();
   mMouseOver = nullptr;
   mMouseOverIdx = -1;
+  ForgetReadoutOf(nullptr);
   mControls.clear();
 }
 
@@ -119,6 +125,7 @@ void IGfxContext::ForStandardControlsFunc(const std::function<void(IControl*)>& 
 void IGfxContext::ForAllControlsFunc(const std::function<void(IControl*)>& f) const {
   // The overlays follow the standard controls, so they draw above them.
   ForStandardControlsFunc(f);
+  f(mReadout.get());
   f(mTextEntry.get());
 }
 
@@ -189,6 +196,7 @@ void IGfxContext::ReconcileInsideParent(const IControl* control, IRECT& r) const
 }
 
 bool IGfxContext::IsDirty(IRECTList& rects) {
+  UpdateReadout();
   ForAllControlsFunc([](IControl* c) { c->Animate(); });
   mDirtyAtCollection.clear();
   bool dirty = false;
@@ -248,7 +256,46 @@ void IGfxContext::DrawControl(IControl* control, const IRECT& region, float scal
   SetClipRegion(clip);
   mClipRECT = clip;
   control->Draw(*this);
+  DrawParamIndication(*control);
   CompleteRegion(clip);
+}
+
+void IGfxContext::SetParamIndication(int paramIdx, const ParamIndication& indication) {
+  auto lock = LockWindow();
+  if (indication.mapped || indication.automation != ParamIndication::kAutomationNone) {
+    mIndications[paramIdx] = indication;
+  } else {
+    mIndications.erase(paramIdx);
+  }
+  // Only the controls concerned repaint; the marks lie inside their bounds.
+  for (const auto& control : mControls) {
+    if (control->LinkedToParam(paramIdx) >= 0) control->SetDirty(false);
+  }
+}
+
+const ParamIndication* IGfxContext::GetParamIndication(int paramIdx) const {
+  const auto it = mIndications.find(paramIdx);
+  return it == mIndications.end() ? nullptr : &it->second;
+}
+
+void IGfxContext::DrawParamIndication(const IControl& control) {
+  if (mIndications.empty() || control.IsHidden()) return;
+  for (int v = 0; v < control.NVals(); ++v) {
+    const ParamIndication* indication = GetParamIndication(control.GetParamIdx(v));
+    if (!indication) continue;
+    const IRECT& r = control.GetRECT();
+    PathTransformReset();
+    if (indication->automation != ParamIndication::kAutomationNone) {
+      // A thin line along the bottom edge, in the automation state's colour.
+      FillRect(indication->automationColor, IRECT(r.L + 2.f, r.B - 2.5f, r.R - 2.f, r.B - 0.5f));
+    }
+    if (indication->mapped) {
+      // A small dot in the top right corner, in the controller's colour.
+      FillCircle(IColor(255, 20, 20, 20), r.R - 5.f, r.T + 5.f, 3.5f);
+      FillCircle(indication->mappingColor, r.R - 5.f, r.T + 5.f, 2.5f);
+    }
+    return;
+  }
 }
 
 // ---------------------------------------------------------------- hit testing and input
@@ -281,6 +328,52 @@ IControl* IGfxContext::GetMouseControl(float x, float y, bool capture, bool mous
   if (capture && control) mCapturedMap.emplace(touchID, control);
   if (mouseOver) mMouseOverIdx = idx;
   return control;
+}
+
+double IGfxContext::NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void IGfxContext::ShowReadoutFor(IControl* control, int valIdx) {
+  if (!control || !mValueTextFunc || valIdx >= control->NVals() || control->GetParamIdx(valIdx) < 0) return;
+  const std::string text = mValueTextFunc(*control, valIdx);
+  if (text.empty()) return;
+  mReadoutControl = control;
+  mReadoutValIdx = valIdx;
+  mReadout->Show(control->GetTargetRECT(), text, float(mWidth), float(mHeight));
+}
+
+void IGfxContext::ForgetReadoutOf(const IControl* control) {
+  if (!control || mHoverControl == control) mHoverControl = nullptr;
+  if (!control || mReadoutControl == control) {
+    mReadoutControl = nullptr;
+    mReadoutDragging = false;
+    mReadout->Close();
+  }
+}
+
+void IGfxContext::UpdateReadout() {
+  if (mTextEntry->IsOpen()) {
+    // The typed value is the one that counts now.
+    ForgetReadoutOf(nullptr);
+    return;
+  }
+  const double now = NowMs();
+  if (mHoverControl && mCapturedMap.empty() && now - mHoverSinceMs >= kReadoutHoverMs &&
+      !(mReadout->IsShown() && mReadoutControl == mHoverControl)) {
+    const int valIdx = mHoverControl->GetValIdxForPos(mHoverX, mHoverY);
+    if (valIdx >= 0) {
+      ShowReadoutFor(mHoverControl, valIdx);
+      mReadoutHideAtMs = 0.0;
+    }
+  }
+  if (!mReadout->IsShown()) return;
+  if (mReadoutHideAtMs > 0.0 && now >= mReadoutHideAtMs) {
+    ForgetReadoutOf(mReadoutControl);
+    return;
+  }
+  // The value may have moved meanwhile (the host, automation).
+  ShowReadoutFor(mReadoutControl, mReadoutValIdx);
 }
 
 // While the text field is open, presses inside it edit it and a press
@@ -321,9 +414,19 @@ void IGfxContext::OnMouseDown(const std::vector<IMouseInfo>& points) {
     const int valIdx = control->GetValIdxForPos(p.x, p.y);
     const int paramIdx = control->GetParamIdx(valIdx >= 0 ? valIdx : 0);
     if (p.ms.R && paramIdx >= 0) {
-      // A right-click on a parameter control would offer the context menu; no
-      // control here adds items, so the click ends without reaching it.
+      // The host's menu for the parameter where it offers one, else typed entry.
       ReleaseMouseCapture();
+      const float s = GetBackingPixelScale();
+      if (!mDelegate->OnParamContextMenu(paramIdx, p.x * s, p.y * s)) {
+        control->PromptUserInput(valIdx >= 0 ? valIdx : 0);
+      }
+      return;
+    }
+    if (control->PromptsOnPress(p.x, p.y, p.ms)) {
+      // Typed entry brackets its own change when the text is committed: the
+      // press itself is no gesture.
+      ReleaseMouseCapture();
+      control->OnMouseDown(p.x, p.y, p.ms);
       return;
     }
     for (int v = 0; v < control->NVals(); ++v) {
@@ -352,6 +455,10 @@ void IGfxContext::OnMouseUp(const std::vector<IMouseInfo>& points) {
     mCapturedMap.erase(p.ms.touchID);
   }
 
+  if (mReadoutDragging) {
+    mReadoutDragging = false;
+    LingerReadout();
+  }
   if (mResizingInProcess) {
     EndDragResize();
     mFreeScaling = false;
@@ -379,7 +486,14 @@ void IGfxContext::OnMouseDrag(const std::vector<IMouseInfo>& points) {
   for (const IMouseInfo& p : points) {
     const auto captured = mCapturedMap.find(p.ms.touchID);
     if (captured == mCapturedMap.end()) continue;
-    if (p.dX != 0.f || p.dY != 0.f) captured->second->OnMouseDrag(p.x, p.y, p.dX, p.dY, p.ms);
+    if (p.dX == 0.f && p.dY == 0.f) continue;
+    IControl* control = captured->second;
+    control->OnMouseDrag(p.x, p.y, p.dX, p.dY, p.ms);
+    if (control != mTextEntry.get() && GetControlIdx(control) >= 0) {
+      ShowReadoutFor(control, std::max(0, control->GetValIdxForPos(p.x, p.y)));
+      mReadoutDragging = mReadout->IsShown();
+      mReadoutHideAtMs = 0.0;
+    }
   }
 }
 
@@ -387,7 +501,7 @@ bool IGfxContext::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
   if (TextEntryTakesPress(IMouseInfo{x, y, 0.f, 0.f, mod}, true)) return true;
   IControl* control = GetMouseControl(x, y, true, false, 0);
   if (!control) return false;
-  if (control->GetMouseDblAsSingleClick()) {
+  if (control->GetMouseDblAsSingleClick() || control->PromptsOnPress(x, y, mod)) {
     IMouseInfo info;
     info.x = x;
     info.y = y;
@@ -407,6 +521,21 @@ bool IGfxContext::OnMouseOver(float x, float y, const IMouseMod& mod) {
     if (mMouseOver) mMouseOver->OnMouseOut();
     mMouseOver = control;
   }
+  // Any movement restarts the wait before a hover readout; leaving the
+  // control whose value shows lets the readout go.
+  if (control != mHoverControl || x != mHoverX || y != mHoverY) {
+    mHoverControl = control;
+    mHoverX = x;
+    mHoverY = y;
+    mHoverSinceMs = NowMs();
+  }
+  if (mReadout->IsShown() && !mReadoutDragging) {
+    if (control != mReadoutControl) {
+      if (mReadoutHideAtMs == 0.0) LingerReadout();
+    } else {
+      mReadoutHideAtMs = 0.0;
+    }
+  }
   if (control) control->OnMouseOver(x, y, mod);
   return control != nullptr;
 }
@@ -416,12 +545,19 @@ void IGfxContext::OnMouseOut() {
   ForAllControlsFunc([](IControl* c) { c->OnMouseOut(); });
   mMouseOver = nullptr;
   mMouseOverIdx = -1;
+  mHoverControl = nullptr;
+  if (mReadout->IsShown() && !mReadoutDragging) LingerReadout();
 }
 
 bool IGfxContext::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
   IControl* control = GetMouseControl(x, y, false, false, mod.touchID);
   if (!control) return false;
   control->OnMouseWheel(x, y, mod, d);
+  if (GetControlIdx(control) >= 0) {
+    ShowReadoutFor(control, std::max(0, control->GetValIdxForPos(x, y)));
+    // Stays while the pointer rests on the control, as a hover readout would.
+    mReadoutHideAtMs = control == mHoverControl ? 0.0 : NowMs() + kReadoutLingerMs;
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "gfx/IControl.h"
 #include "gfx/GfxTypes.h"
 #include "gfx/controls/ITextEntryControl.h"
+#include "gfx/controls/IValueReadoutControl.h"
 #include "gfx/IPathTypes.h"
 #include "gfx/IRECTList.h"
 #include "gfx/PlatformFont.h"
@@ -22,6 +23,16 @@
 namespace trellis::gfx {
 
 class IGfxContextDelegate;
+
+// What the host says about a parameter: mapped to a controller (with the
+// controller's colour) and its automation state (with a colour for it).
+struct ParamIndication {
+  enum EAutomation { kAutomationNone = 0, kAutomationPresent, kAutomationPlaying, kAutomationRecording, kAutomationOverriding };
+  bool mapped = false;
+  IColor mappingColor;
+  int automation = kAutomationNone;
+  IColor automationColor;
+};
 
 enum EUIResizerMode { kResizeModeScale = 0, kResizeModeSize = 1 };
 
@@ -139,6 +150,28 @@ class IGfxContext {
   bool TextEntryIsOpen() const { return mTextEntry->IsOpen(); }
   ITextEntryControl& GetTextEntry() const { return *mTextEntry; }
   void SetTextEntryStyle(const IText& style) { mTextEntry->SetText(style); }
+
+  // Typed entry of a control's value: the function (set by the editor
+  // delegate, which knows the parameters) opens the text field for it.
+  using IValuePromptFunc = std::function<bool(IControl& control, int valIdx)>;
+  void SetValuePromptFunc(IValuePromptFunc f) { mValuePromptFunc = std::move(f); }
+  bool PromptForValue(IControl& control, int valIdx) { return mValuePromptFunc && mValuePromptFunc(control, valIdx); }
+
+  // ---- The value readout (display timer thread) ----
+  // Shown beside a control while it is dragged or wheeled, or hovered without
+  // movement for kReadoutHoverMs; gone kReadoutLingerMs after the pointer
+  // leaves it or the drag ends. The function gives a control value's text
+  // (set by the editor delegate, which knows the parameters).
+  static constexpr double kReadoutHoverMs = 400.0, kReadoutLingerMs = 1000.0;
+  using IValueTextFunc = std::function<std::string(const IControl& control, int valIdx)>;
+  void SetValueTextFunc(IValueTextFunc f) { mValueTextFunc = std::move(f); }
+  const IValueReadoutControl& GetReadout() const { return *mReadout; }
+
+  // ---- Host indication (any thread; takes the window lock) ----
+  // Marks drawn over the parameter's controls, inside their bounds: a dot for
+  // a mapping, a line along the bottom for automation.
+  void SetParamIndication(int paramIdx, const ParamIndication& indication);
+  const ParamIndication* GetParamIndication(int paramIdx) const;
 
   // Repaints `r` in the next frame although no control there changed (an
   // overlay that moved away).
@@ -279,12 +312,31 @@ class IGfxContext {
  private:
   void ApplyPathTransform() { PathTransformSetMatrix(mTransform); }
   bool TextEntryTakesPress(const IMouseInfo& p, bool doubleClick);
+  void DrawParamIndication(const IControl& control);
+  static double NowMs();
+  void ShowReadoutFor(IControl* control, int valIdx);
+  void LingerReadout() { mReadoutHideAtMs = NowMs() + kReadoutLingerMs; }
+  // Per frame: shows the readout of a control hovered long enough, refreshes
+  // its text, and takes it away when its time is up.
+  void UpdateReadout();
+  // Forgets a control going away (null: all) as readout target and hover.
+  void ForgetReadoutOf(const IControl* control);
   void ReconcileInsideParent(const IControl* control, IRECT& r) const;
 
   IGfxContextDelegate* mDelegate;
   std::vector<std::unique_ptr<IControl>> mControls;
   std::unique_ptr<ITextEntryControl> mTextEntry;
+  std::unique_ptr<IValueReadoutControl> mReadout;
+  IValueTextFunc mValueTextFunc;
+  IControl* mReadoutControl = nullptr;  // whose value the readout shows
+  int mReadoutValIdx = 0;
+  double mReadoutHideAtMs = 0.0;  // 0: stays
+  bool mReadoutDragging = false;
+  IControl* mHoverControl = nullptr;
+  float mHoverX = -1.f, mHoverY = -1.f;
+  double mHoverSinceMs = 0.0;
   std::vector<IRECT> mDirtyAreas;
+  std::map<int, ParamIndication> mIndications;
   std::map<int, IControl*> mCtrlTags;
   std::map<uintptr_t, IControl*> mCapturedMap;
   std::vector<IControl*> mDirtyAtCollection;
@@ -304,6 +356,7 @@ class IGfxContext {
   bool mFreeScaling = false;
   bool mLayoutOnResize = false;
   IKeyHandlerFunc mKeyHandlerFunc;
+  IValuePromptFunc mValuePromptFunc;
   std::vector<IMatrix> mTransformStates;
   std::vector<ILayer*> mLayers;  // owned while on the stack
 };

@@ -30,6 +30,11 @@ class IGfxContextDelegate {
   virtual void LayoutUI(IGfxContext* graphics) = 0;
   virtual void OnUIOpen() = 0;
 
+  // Display timer thread: a right-click on a parameter's control at (x, y),
+  // pixels of the editor window. True when a menu (the host's) takes it from
+  // here; false leaves it to typed entry.
+  virtual bool OnParamContextMenu(int paramIdx, float xPx, float yPx) = 0;
+
   // The parameter's default, normalised to [0, 1]; false when there is no such parameter.
   virtual bool GetParamDefaultNormalized(int paramIdx, double& normalized) const = 0;
 };

@@ -164,6 +164,28 @@ void Host::installTables() {
     from(h).calls_.record("mini-curve-display.changed " + std::to_string(flags));
   };
 
+  contextMenuTable.populate = [](const clap_host_t* h, const clap_context_menu_target_t* target,
+                                 const clap_context_menu_builder_t*) {
+    from(h).calls_.record("context-menu.populate " + std::to_string(target ? target->kind : 99u));
+    return true;
+  };
+  contextMenuTable.perform = [](const clap_host_t* h, const clap_context_menu_target_t*, clap_id action) {
+    from(h).calls_.record("context-menu.perform " + std::to_string(action));
+    return false;
+  };
+  contextMenuTable.can_popup = [](const clap_host_t* h) {
+    from(h).calls_.record("context-menu.can_popup");
+    return from(h).canPopupMenu.load();
+  };
+  contextMenuTable.popup = [](const clap_host_t* h, const clap_context_menu_target_t* target, int32_t screen,
+                              int32_t x, int32_t y) {
+    Host& self = from(h);
+    self.calls_.record("context-menu.popup " + std::to_string(target ? target->kind : 99u) + " " +
+                       std::to_string(target ? target->id : CLAP_INVALID_ID) + " " + std::to_string(screen) + " " +
+                       std::to_string(x) + " " + std::to_string(y));
+    return self.popupMenuSucceeds.load();
+  };
+
   extensions_ = {
       {CLAP_EXT_LOG, {&logTable, true}},
       {CLAP_EXT_THREAD_CHECK, {&threadCheckTable, true}},
@@ -182,6 +204,8 @@ void Host::installTables() {
       {CLAP_EXT_REMOTE_CONTROLS, {&remoteControlsTable, true}},
       {CLAP_EXT_REMOTE_CONTROLS_COMPAT, {&remoteControlsTable, true}},
       {CLAP_EXT_MINI_CURVE_DISPLAY, {&miniCurveDisplayTable, true}},
+      {CLAP_EXT_CONTEXT_MENU, {&contextMenuTable, true}},
+      {CLAP_EXT_CONTEXT_MENU_COMPAT, {&contextMenuTable, true}},
   };
 }
 

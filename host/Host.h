@@ -63,6 +63,7 @@ public:
   clap_host_state_t stateTable;
   clap_host_remote_controls_t remoteControlsTable;
   clap_host_mini_curve_display_t miniCurveDisplayTable;
+  clap_host_context_menu_t contextMenuTable;
 
   // Answers of the host functions that return something.
   TrackInfoAnswer trackInfo;
@@ -70,6 +71,10 @@ public:
   std::atomic<bool> acceptShowHide{true};
   uint32_t supportedAudioPortsRescanFlags = 0xffffffffu;
   uint32_t supportedNoteDialects = CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI;
+  // What context-menu's can_popup and popup answer; popup records
+  // "context-menu.popup <kind> <id> <screen> <x> <y>".
+  std::atomic<bool> canPopupMenu{true};
+  std::atomic<bool> popupMenuSucceeds{true};
   // What mini-curve-display's get_hints answers, by curve kind; a kind not listed has no hints.
   std::map<uint32_t, clap_mini_curve_display_curve_hints_t> curveHints;
 

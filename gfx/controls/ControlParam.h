@@ -18,18 +18,16 @@ inline const IParam* GetControlParam(const IControl& control, int valIdx) {
   return (paramIdx >= 0 && owner) ? owner->GetParam(paramIdx) : nullptr;
 }
 
-// A request for typed entry at `rect`: every control of this editor keeps
-// prompts disabled and the graphics context offers no text field, so after
-// the refusals there is nothing left to do.
-inline void PromptUserInputAt(IControl& control, const IRECT& /*rect*/, int valIdx) {
-  if (valIdx < 0 || control.GetParamIdx(valIdx) < 0 || control.GetPromptDisabled()) return;
+// The Shift-click of this editor's knobs, sliders and switches: typed entry
+// for the value under (x, y).
+inline void PromptForValueAt(IControl& control, float x, float y) {
+  control.PromptUserInput(control.GetValIdxForPos(x, y));
 }
 
-// The Shift-click of this editor's knobs and switches: a prompt for the value
-// under (x, y) in a 40 x 16 box whose top-left corner is (promptX, promptY).
-inline void PromptForValueAt(IControl& control, float x, float y, float promptX, float promptY) {
+// Whether a press asks for typed entry: Shift held over a value with a parameter.
+inline bool ShiftClickPrompts(const IControl& control, float x, float y, const IMouseMod& mod) {
   const int valIdx = control.GetValIdxForPos(x, y);
-  if (valIdx != IControl::kNoParameter) PromptUserInputAt(control, IRECT::MakeXYWH(promptX, promptY, 40.f, 16.f), valIdx);
+  return mod.S && !mod.R && valIdx >= 0 && control.GetParamIdx(valIdx) >= 0 && !control.GetPromptDisabled();
 }
 
 }  // namespace trellis::gfx

@@ -14,9 +14,8 @@ IBGridQuillmereKnobControl::IBGridQuillmereKnobControl(const IRECT& bounds, cons
     : IKnobControlBase(bounds, paramIdx, direction, gearing),
       IBitmapBase(bitmap),
       mFrameCount(std::max(1, frameCount)),
-      mColumnCount(std::max(1, columnCount)),
-      mPromptX(bounds.L + bounds.W() / 2.f - 20.f),
-      mPromptY(bounds.T + bounds.H() / 2.f - 8.f) {
+      mColumnCount(std::max(1, columnCount)) {
+  mShiftClickPrompts = true;
   AttachIControl(this);
 }
 
@@ -32,14 +31,6 @@ void IBGridQuillmereKnobControl::CellOrigin(double value, int& srcX, int& srcY, 
   const int frame = FrameForValue(mFrameCount, value);
   srcX = ((frame - 1) % mColumnCount) * cellW;
   srcY = ((frame - 1) / mColumnCount) * cellH;
-}
-
-void IBGridQuillmereKnobControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
-  if (mod.S) {
-    PromptForValueAt(*this, x, y, mPromptX, mPromptY);
-    return;
-  }
-  IKnobControlBase::OnMouseDown(x, y, mod);
 }
 
 void IBGridQuillmereKnobControl::Draw(IGfxContext& g) {

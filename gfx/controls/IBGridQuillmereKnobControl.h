@@ -16,8 +16,7 @@ class IBGridQuillmereKnobControl : public IKnobControlBase, public IBitmapBase {
   // Bounds of one cell at (x, y): the bitmap's size divided by the column count.
   static IRECT CellBoundsAt(float x, float y, const IBitmap& bitmap, int columnCount);
 
-  // Display timer thread: Shift-click prompts for a value instead of dragging.
-  void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  // Display timer thread. Shift-click prompts for a value instead of dragging.
   void Draw(IGfxContext& g) override;
   void OnRescale() override;
 
@@ -27,7 +26,6 @@ class IBGridQuillmereKnobControl : public IKnobControlBase, public IBitmapBase {
  private:
   int mFrameCount;
   int mColumnCount;
-  float mPromptX, mPromptY;
 };
 
 }  // namespace trellis::gfx

@@ -22,16 +22,8 @@ void IBKnobControl::OnRescale() { RescaleBitmap(GetUI()); }
 
 IBQuillmereKnobControl::IBQuillmereKnobControl(float x, float y, const IBitmap& bitmap, int paramIdx,
                                                EDirection direction, double gearing)
-    : IBKnobControl(x, y, bitmap, paramIdx, direction, gearing),
-      mPromptX(x + float(bitmap.FrameWidth()) / 2.f - 20.f),
-      mPromptY(y + float(bitmap.FrameHeight()) / 2.f - 8.f) {}
-
-void IBQuillmereKnobControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
-  if (mod.S) {
-    PromptForValueAt(*this, x, y, mPromptX, mPromptY);
-    return;
-  }
-  IKnobControlBase::OnMouseDown(x, y, mod);
+    : IBKnobControl(x, y, bitmap, paramIdx, direction, gearing) {
+  mShiftClickPrompts = true;
 }
 
 }  // namespace trellis::gfx

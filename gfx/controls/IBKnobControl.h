@@ -22,16 +22,6 @@ class IBQuillmereKnobControl : public IBKnobControl {
  public:
   IBQuillmereKnobControl(float x, float y, const IBitmap& bitmap, int paramIdx, EDirection direction = kVertical,
                          double gearing = kDefaultGearing);
-
-  // Display timer thread: Shift-click prompts for a value instead of dragging.
-  void OnMouseDown(float x, float y, const IMouseMod& mod) override;
-
-  // Top-left corner of the 40 x 16 typed-entry box near the knob's centre.
-  float PromptX() const { return mPromptX; }
-  float PromptY() const { return mPromptY; }
-
- private:
-  float mPromptX, mPromptY;
 };
 
 }  // namespace trellis::gfx

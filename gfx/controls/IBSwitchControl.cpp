@@ -32,11 +32,13 @@ void IBSwitchControl::OnRescale() { RescaleBitmap(GetUI()); }
 
 IBQuillmereSwitchControl::IBQuillmereSwitchControl(float x, float y, const IBitmap& bitmap, int paramIdx,
                                                    IActionFunction action)
-    : IBSwitchControl(x, y, bitmap, paramIdx, std::move(action)),
-      mPromptX(x + float(bitmap.FrameWidth()) / 2.f - 20.f),
-      mPromptY(y + float(bitmap.FrameHeight()) / 2.f - 8.f) {}
+    : IBSwitchControl(x, y, bitmap, paramIdx, std::move(action)) {}
 
-void IBQuillmereSwitchControl::RequestPrompt(float x, float y) { PromptForValueAt(*this, x, y, mPromptX, mPromptY); }
+bool IBQuillmereSwitchControl::PromptsOnPress(float x, float y, const IMouseMod& mod) const {
+  return ShiftClickPrompts(*this, x, y, mod);
+}
+
+void IBQuillmereSwitchControl::RequestPrompt(float x, float y) { PromptForValueAt(*this, x, y); }
 
 void IBQuillmereSwitchControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
   if (mod.S) {

@@ -31,11 +31,10 @@ class IBQuillmereSwitchControl : public IBSwitchControl {
   // Display timer thread.
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
   void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
+  bool PromptsOnPress(float x, float y, const IMouseMod& mod) const override;
 
  protected:
   void RequestPrompt(float x, float y);
-
-  float mPromptX, mPromptY;
 };
 
 }  // namespace trellis::gfx

@@ -5,10 +5,25 @@
 #include <cmath>
 
 #include "gfx/IGfxContext.h"
+#include "gfx/controls/IMessageControl.h"
+#include "gfx/controls/ParamValueText.h"
 
 namespace trellis::gfx {
 
 namespace {
+
+// The About notice: closes on a click, wherever on it.
+class AboutBoxControl : public IMessageControl {
+ public:
+  AboutBoxControl(const IRECT& bounds, std::vector<std::string> lines, const IText& text, const IColor& background)
+      : IMessageControl(bounds, std::move(lines), text, background) {
+    SetIgnoreMouse(false);
+  }
+  void OnMouseDown(float, float, const IMouseMod&) override { Hide(true); }
+};
+
+// A tag no layout uses: the one About notice of an editor.
+constexpr int kAboutBoxTag = 0x7AB0;
 
 // The graphics context's default scale limits, which this editor keeps.
 constexpr float kMinDrawScale = 0.5f;
@@ -36,7 +51,101 @@ IGfxEditorDelegate::~IGfxEditorDelegate() {
 IGfxContext* IGfxEditorDelegate::CreateGraphics() { return mMakeGraphicsFunc ? mMakeGraphicsFunc() : nullptr; }
 
 void IGfxEditorDelegate::LayoutUI(IGfxContext* graphics) {
-  if (mLayoutFunc && graphics) mLayoutFunc(graphics);
+  if (!graphics) return;
+  graphics->SetValuePromptFunc([this, graphics](IControl& control, int valIdx) {
+    return OpenValueEntry(*graphics, control, valIdx);
+  });
+  graphics->SetValueTextFunc([this](const IControl& control, int valIdx) -> std::string {
+    // The control's own value: during a drag it leads the parameter's.
+    const IParam* param = GetParam(control.GetParamIdx(valIdx));
+    return param ? ParamValueText(*param, param->FromNormalized(control.GetValue(valIdx))) : std::string();
+  });
+  if (mLayoutFunc) mLayoutFunc(graphics);
+  for (const auto& [paramIdx, indication] : mIndications) graphics->SetParamIndication(paramIdx, indication);
+}
+
+bool IGfxEditorDelegate::OpenValueEntry(IGfxContext& g, const IControl& control, int valIdx) {
+  // Wide enough for the longest value text ("-60.0 dB") at the field's size.
+  constexpr float kFieldWidth = 84.f, kFieldHeight = 22.f;
+  const int paramIdx = control.GetParamIdx(valIdx);
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return false;
+  const IRECT& r = control.GetTargetRECT();
+  const IRECT field = IRECT::MakeXYWH(r.MW() - kFieldWidth / 2.f, r.MH() - kFieldHeight / 2.f, kFieldWidth, kFieldHeight);
+  // The field belongs to `g`, so its function cannot outlive it.
+  g.OpenTextEntry(field, ParamValueText(*param, param->Value()), [this, &g, paramIdx](const std::string& text) {
+    const IParam* typedParam = GetParam(paramIdx);
+    const std::optional<double> value = typedParam ? ParseParamValueText(*typedParam, text) : std::nullopt;
+    if (!value) return false;
+    CommitTypedValue(g, paramIdx, typedParam->ToNormalized(*value));
+    return true;
+  });
+  return true;
+}
+
+bool IGfxEditorDelegate::PromptForParamValue(int paramIdx) {
+  bool opened = false;
+  WithEditor([&](IGfxContext& g) {
+    if (IControl* control = g.GetControlWithParamIdx(paramIdx)) {
+      opened = control->PromptUserInput(control->LinkedToParam(paramIdx));
+    }
+  });
+  return opened;
+}
+
+void IGfxEditorDelegate::ResetParamToDefaultFromUI(int paramIdx) {
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  const double normalized = param->GetDefault(true);
+  bool throughEditor = false;
+  WithEditor([&](IGfxContext& g) {
+    if (!g.GetControlWithParamIdx(paramIdx)) return;
+    CommitTypedValue(g, paramIdx, normalized);
+    throughEditor = true;
+  });
+  if (throughEditor) return;
+  BeginInformHostOfParamChangeFromUI(paramIdx);
+  SendParameterValueFromUI(paramIdx, normalized);
+  EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void IGfxEditorDelegate::ResetAllParamsToDefaultFromUI() {
+  for (int paramIdx = 0; paramIdx < NParams(); ++paramIdx) ResetParamToDefaultFromUI(paramIdx);
+}
+
+void IGfxEditorDelegate::ShowAboutBox() {
+  const std::vector<std::string> lines = AboutLines();
+  if (lines.empty()) return;
+  WithEditor([&](IGfxContext& g) {
+    g.RemoveControlWithTag(kAboutBoxTag);
+    const float w = std::min(420.f, float(g.Width()) - 20.f), h = std::min(110.f, float(g.Height()) - 20.f);
+    const IRECT box = IRECT::MakeXYWH((float(g.Width()) - w) / 2.f, (float(g.Height()) - h) / 2.f, w, h);
+    const IText style(15.f, IColor(255, 240, 240, 236), nullptr);
+    g.AttachControl(new AboutBoxControl(box, lines, style, IColor(240, 32, 32, 34)), kAboutBoxTag);
+  });
+}
+
+ParamIndication IGfxEditorDelegate::ParamIndicationOf(int paramIdx) const {
+  const auto it = mIndications.find(paramIdx);
+  return it == mIndications.end() ? ParamIndication() : it->second;
+}
+
+void IGfxEditorDelegate::SetParamIndication(int paramIdx, const ParamIndication& indication) {
+  mIndications[paramIdx] = indication;
+  WithEditor([&](IGfxContext& g) { g.SetParamIndication(paramIdx, indication); });
+}
+
+void IGfxEditorDelegate::CommitTypedValue(IGfxContext& g, int paramIdx, double normalized) {
+  BeginInformHostOfParamChangeFromUI(paramIdx);
+  if (IControl* control = g.GetControlWithParamIdx(paramIdx)) {
+    // Through the control, so it and its peers show the value at once.
+    const int valIdx = control->LinkedToParam(paramIdx);
+    control->SetValue(normalized, valIdx);
+    control->SetDirty(true, valIdx);
+  } else {
+    SendParameterValueFromUI(paramIdx, normalized);
+  }
+  EndInformHostOfParamChangeFromUI(paramIdx);
 }
 
 void* IGfxEditorDelegate::OpenWindow(void* parent) {

@@ -12,9 +12,14 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <functional>
 #include <mutex>
 
+#include <string>
+#include <vector>
+
+#include "gfx/IGfxContext.h"
 #include "gfx/IGfxContextDelegate.h"
 #include "gfx/GfxTypes.h"
 #include "trellis/IEditorDelegate.h"
@@ -22,6 +27,7 @@
 namespace trellis::gfx {
 
 class IGfxContext;
+class IControl;
 
 class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDelegate {
  public:
@@ -62,6 +68,22 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
     return IEditorDelegate::EditorResizeFromUI(widthPx, heightPx, needsPlatformResize);
   }
   bool GetParamDefaultNormalized(int paramIdx, double& normalized) const override;
+  bool OnParamContextMenu(int paramIdx, float xPx, float yPx) override {
+    return RequestHostParamMenu(paramIdx, int(xPx), int(yPx));
+  }
+
+  // What the editor's menu items do (main thread; nothing while the editor is
+  // closed, except the resets, which reach the host all the same).
+  // Typed entry of the parameter over its control; false without one.
+  bool PromptForParamValue(int paramIdx);
+  // Each reset is one gesture to the host.
+  void ResetParamToDefaultFromUI(int paramIdx);
+  void ResetAllParamsToDefaultFromUI();
+  // A notice over the middle of the editor; a click closes it.
+  void ShowAboutBox();
+  // The host's indication of a parameter, drawn over its control.
+  void SetParamIndication(int paramIdx, const ParamIndication& indication);
+  ParamIndication ParamIndicationOf(int paramIdx) const;
 
   // Main thread, usually in the plug-in's constructor.
   void SetMakeGraphicsFunc(MakeGraphicsFunc f) { mMakeGraphicsFunc = std::move(f); }
@@ -85,11 +107,24 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   virtual float InitialDrawScale() const { return 1.f; }
 
  protected:
+  // Display timer thread: asks the host to pop up its menu for the parameter
+  // at (x, y) pixels of the window; false when the host has none.
+  virtual bool RequestHostParamMenu(int /*paramIdx*/, int /*xPx*/, int /*yPx*/) { return false; }
+  // The lines of the About notice.
+  virtual std::vector<std::string> AboutLines() const { return {}; }
+
   // The lock that the display timer holds while it draws; none by default.
   virtual std::unique_lock<std::recursive_mutex> LockDisplay() { return {}; }
 
+ protected:
+  // Display timer thread (or inside WithEditor): typed entry of the parameter
+  // behind the control's value `valIdx`, in the text field over the control,
+  // pre-filled with the value as the host shows it. A commit is one gesture.
+  bool OpenValueEntry(IGfxContext& g, const IControl& control, int valIdx);
+
  private:
   bool RouteKey(const IKeyPress& key, bool isUp);
+  void CommitTypedValue(IGfxContext& g, int paramIdx, double normalized);
 
   MakeGraphicsFunc mMakeGraphicsFunc;
   LayoutFunc mLayoutFunc;
@@ -101,6 +136,8 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   float mScreenScale = 1.f;
   bool mClosing = false;
   std::atomic<bool> mEditorOpen{false};
+  // Main thread: what the host indicated, shown again by an editor opened later.
+  std::map<int, ParamIndication> mIndications;
   // Guards mGraphics against the idle timer while the main thread replaces it.
   std::recursive_mutex mGraphicsLock;
 };

@@ -17,7 +17,15 @@ bool IsStepped(const IParam* param) { return param && param->GetStepped() && par
 IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing)
     : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing) {}
 
+bool IKnobControlBase::PromptsOnPress(float x, float y, const IMouseMod& mod) const {
+  return mShiftClickPrompts && ShiftClickPrompts(*this, x, y, mod);
+}
+
 void IKnobControlBase::OnMouseDown(float x, float y, const IMouseMod& mod) {
+  if (mShiftClickPrompts && mod.S) {
+    PromptForValueAt(*this, x, y);
+    return;
+  }
   mMouseDown = true;
   mDragValue = GetValue(0);
   if (mHideCursorOnDrag && GetUI()) GetUI()->HideMouseCursor(true, true);

@@ -16,8 +16,10 @@ class IKnobControlBase : public IControl {
   IKnobControlBase(const IRECT& bounds, int paramIdx = kNoParameter, EDirection direction = kVertical,
                    double gearing = kDefaultGearing);
 
-  // Display timer thread.
+  // Display timer thread. With Shift-click prompts on, a Shift-click asks for
+  // typed entry instead of starting a drag.
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  bool PromptsOnPress(float x, float y, const IMouseMod& mod) const override;
   void OnMouseUp(float x, float y, const IMouseMod& mod) override;
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
@@ -32,6 +34,7 @@ class IKnobControlBase : public IControl {
 
  protected:
   bool mHideCursorOnDrag = true;
+  bool mShiftClickPrompts = false;
   EDirection mDirection;
   double mGearing;
   bool mMouseDown = false;

@@ -61,6 +61,10 @@ class RecordingDelegate : public IGfxContextDelegate {
     if (layout) layout(graphics);
   }
   void OnUIOpen() override { ++uiOpens; }
+  bool OnParamContextMenu(int paramIdx, float, float) override {
+    log.push_back("menu " + std::to_string(paramIdx));
+    return hostMenu;
+  }
   bool GetParamDefaultNormalized(int paramIdx, double& normalized) const override {
     normalized = 0.25 * paramIdx;
     return paramIdx >= 0;
@@ -70,6 +74,7 @@ class RecordingDelegate : public IGfxContextDelegate {
   std::vector<std::pair<int, int>> resizes;
   std::function<void(IGfxContext*)> layout;
   int layouts = 0, uiOpens = 0;
+  bool hostMenu = false;
 };
 
 // Logs every input call as "<what> x,y [LRSCA]" and fills its bounds on Draw.

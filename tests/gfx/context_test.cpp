@@ -135,7 +135,8 @@ TEST_F(ContextTest, RightClickOnAParameterControlNeverReachesIt) {
   g->OnMouseDown({Point(15, 20, false, true)});
   g->OnMouseUp({Point(15, 20, false, true)});
   EXPECT_EQ(a->Count("down"), 0);
-  EXPECT_TRUE(delegate.log.empty());
+  // The delegate is asked for the parameter's menu; no gesture is bracketed.
+  EXPECT_EQ(delegate.log, std::vector<std::string>{"menu 0"});
 
   g->OnMouseDown({Point(50, 20, false, true)});  // B has no parameter
   EXPECT_EQ(b->events.front(), "down 50,20 R");

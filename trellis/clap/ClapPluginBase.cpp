@@ -70,6 +70,9 @@ void ClapPluginBase::lookUpHostExtensions() noexcept {
   mHostTrackInfo = static_cast<const clap_host_track_info*>(get(CLAP_EXT_TRACK_INFO));
   if (!mHostTrackInfo)
     mHostTrackInfo = static_cast<const clap_host_track_info*>(get(CLAP_EXT_TRACK_INFO_COMPAT));
+  mHostContextMenu = static_cast<const clap_host_context_menu*>(get(CLAP_EXT_CONTEXT_MENU));
+  if (!mHostContextMenu)
+    mHostContextMenu = static_cast<const clap_host_context_menu*>(get(CLAP_EXT_CONTEXT_MENU_COMPAT));
 }
 
 void ClapPluginBase::log(clap_log_severity severity, const char* message) const noexcept {
@@ -223,6 +226,10 @@ const void* ClapPluginBase::clapGetExtension(const clap_plugin* plugin, const ch
       return self->implementsPresetLoad() ? &sPresetLoad : nullptr;
     if (!std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS) || !std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT))
       return self->implementsRemoteControls() ? &sRemoteControls : nullptr;
+    if (!std::strcmp(id, CLAP_EXT_CONTEXT_MENU) || !std::strcmp(id, CLAP_EXT_CONTEXT_MENU_COMPAT))
+      return self->implementsContextMenu() ? &sContextMenu : nullptr;
+    if (!std::strcmp(id, CLAP_EXT_PARAM_INDICATION) || !std::strcmp(id, CLAP_EXT_PARAM_INDICATION_COMPAT))
+      return self->implementsParamIndication() ? &sParamIndication : nullptr;
     return self->furtherExtension(id);
   });
 }
@@ -437,6 +444,30 @@ const clap_plugin_remote_controls ClapPluginBase::sRemoteControls = {
     [](const clap_plugin* plugin, uint32_t pageIndex, clap_remote_controls_page* page) noexcept -> bool {
       TRELLIS_SELF_OR(false);
       return guarded(false, [&] { return self->remoteControlsGet(pageIndex, page); });
+    },
+};
+
+const clap_plugin_context_menu ClapPluginBase::sContextMenu = {
+    [](const clap_plugin* plugin, const clap_context_menu_target* target,
+       const clap_context_menu_builder* builder) noexcept -> bool {
+      TRELLIS_SELF_OR(false);
+      return guarded(false, [&] { return self->contextMenuPopulate(target, builder); });
+    },
+    [](const clap_plugin* plugin, const clap_context_menu_target* target, clap_id actionId) noexcept -> bool {
+      TRELLIS_SELF_OR(false);
+      return guarded(false, [&] { return self->contextMenuPerform(target, actionId); });
+    },
+};
+
+const clap_plugin_param_indication ClapPluginBase::sParamIndication = {
+    [](const clap_plugin* plugin, clap_id paramId, bool hasMapping, const clap_color* color, const char* label,
+       const char* description) noexcept {
+      TRELLIS_SELF_OR();
+      guardedVoid([&] { self->paramIndicationSetMapping(paramId, hasMapping, color, label, description); });
+    },
+    [](const clap_plugin* plugin, clap_id paramId, uint32_t automationState, const clap_color* color) noexcept {
+      TRELLIS_SELF_OR();
+      guardedVoid([&] { self->paramIndicationSetAutomation(paramId, automationState, color); });
     },
 };
 

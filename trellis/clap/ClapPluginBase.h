@@ -50,6 +50,8 @@ class ClapPluginBase {
   virtual bool implementsPresetLoad() const noexcept { return false; }
   virtual bool implementsRemoteControls() const noexcept { return false; }
   virtual bool implementsConfigurableAudioPorts() const noexcept { return false; }
+  virtual bool implementsContextMenu() const noexcept { return false; }
+  virtual bool implementsParamIndication() const noexcept { return false; }
 
   // Tables of further extensions a subclass hands out, by id; null for an
   // id it does not know (main thread).
@@ -116,6 +118,16 @@ class ClapPluginBase {
   virtual uint32_t remoteControlsCount() noexcept { return 0; }
   virtual bool remoteControlsGet(uint32_t, clap_remote_controls_page*) noexcept { return false; }
 
+  // clap.context-menu/1: main thread
+  virtual bool contextMenuPopulate(const clap_context_menu_target*, const clap_context_menu_builder*) noexcept {
+    return false;
+  }
+  virtual bool contextMenuPerform(const clap_context_menu_target*, clap_id) noexcept { return false; }
+
+  // clap.param-indication/4: main thread
+  virtual void paramIndicationSetMapping(clap_id, bool, const clap_color*, const char*, const char*) noexcept {}
+  virtual void paramIndicationSetAutomation(clap_id, uint32_t, const clap_color*) noexcept {}
+
   // Lifecycle, readable from any thread.
   bool isActive() const noexcept { return mActive.load(); }
   bool isProcessing() const noexcept { return mProcessing.load(); }
@@ -131,6 +143,7 @@ class ClapPluginBase {
   const clap_host_gui* hostGui() const noexcept { return mHostGui; }
   const clap_host_preset_load* hostPresetLoad() const noexcept { return mHostPresetLoad; }
   const clap_host_track_info* hostTrackInfo() const noexcept { return mHostTrackInfo; }
+  const clap_host_context_menu* hostContextMenu() const noexcept { return mHostContextMenu; }
 
   // Logs through the host's clap.log, or to stderr when it has none (any thread).
   void log(clap_log_severity severity, const char* message) const noexcept;
@@ -182,6 +195,8 @@ class ClapPluginBase {
   static const clap_plugin_state_context sStateContext;
   static const clap_plugin_configurable_audio_ports sConfigurableAudioPorts;
   static const clap_plugin_remote_controls sRemoteControls;
+  static const clap_plugin_context_menu sContextMenu;
+  static const clap_plugin_param_indication sParamIndication;
 
   clap_plugin mPlugin{};
   const clap_host* mHost = nullptr;
@@ -194,6 +209,7 @@ class ClapPluginBase {
   const clap_host_gui* mHostGui = nullptr;
   const clap_host_preset_load* mHostPresetLoad = nullptr;
   const clap_host_track_info* mHostTrackInfo = nullptr;
+  const clap_host_context_menu* mHostContextMenu = nullptr;
 
   std::atomic<bool> mInitialized{false};
   std::atomic<bool> mActive{false};

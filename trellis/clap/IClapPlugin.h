@@ -105,6 +105,21 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   virtual bool MiniCurvesAreDynamic() const noexcept { return false; }
   // The host's ranges for a kind of curve; false when it has none.
   bool MiniCurveHints(uint32_t curveKind, clap_mini_curve_display_curve_hints& hints) noexcept;
+  bool implementsContextMenu() const noexcept override { return HasUI(); }
+  bool implementsParamIndication() const noexcept override { return HasUI(); }
+
+  // clap.context-menu/1 and clap.param-indication/4 (ClapContextMenu.cpp,
+  // ClapParamIndication.cpp)
+  bool contextMenuPopulate(const clap_context_menu_target* target,
+                           const clap_context_menu_builder* builder) noexcept override;
+  bool contextMenuPerform(const clap_context_menu_target* target, clap_id actionId) noexcept override;
+  void paramIndicationSetMapping(clap_id paramId, bool hasMapping, const clap_color* color, const char* label,
+                                 const char* description) noexcept override;
+  void paramIndicationSetAutomation(clap_id paramId, uint32_t automationState,
+                                    const clap_color* color) noexcept override;
+  // The right-click on a parameter's control: the host's menu, when it pops one up.
+  bool RequestHostParamMenu(int paramIdx, int xPx, int yPx) override;
+  std::vector<std::string> AboutLines() const override;
 
   // clap.params
   uint32_t paramsCount() const noexcept override;

@@ -12,6 +12,8 @@ add_library(trellis_clap STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ClapRemoteControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClapStateContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClapConfigurableAudioPorts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapContextMenu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClapParamIndication.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PresetProvider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClapModulation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClapFurtherExtensions.cpp

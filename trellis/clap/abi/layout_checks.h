@@ -418,6 +418,41 @@ TRELLIS_CLAP_FIELD(clap_window, uikit, 8, 8, clap_uiview);
 TRELLIS_CLAP_FIELD(clap_window, x11, 8, 8, clap_xwnd);
 TRELLIS_CLAP_FIELD(clap_window, win32, 8, 8, clap_hwnd);
 TRELLIS_CLAP_FIELD(clap_window, ptr, 8, 8, void*);
+// clap.context-menu and clap.param-indication
+static_assert(sizeof(clap_context_menu_target) == 8 && alignof(clap_context_menu_target) == 4, "clap_context_menu_target size/align");
+TRELLIS_CLAP_FIELD(clap_context_menu_target, kind, 0, 4, uint32_t);
+TRELLIS_CLAP_FIELD(clap_context_menu_target, id, 4, 4, clap_id);
+static_assert(sizeof(clap_context_menu_entry) == 16 && alignof(clap_context_menu_entry) == 8, "clap_context_menu_entry size/align");
+TRELLIS_CLAP_FIELD(clap_context_menu_entry, label, 0, 8, const char*);
+TRELLIS_CLAP_FIELD(clap_context_menu_entry, is_enabled, 8, 1, bool);
+TRELLIS_CLAP_FIELD(clap_context_menu_entry, action_id, 12, 4, clap_id);
+static_assert(sizeof(clap_context_menu_check_entry) == 16 && alignof(clap_context_menu_check_entry) == 8, "clap_context_menu_check_entry size/align");
+TRELLIS_CLAP_FIELD(clap_context_menu_check_entry, label, 0, 8, const char*);
+TRELLIS_CLAP_FIELD(clap_context_menu_check_entry, is_enabled, 8, 1, bool);
+TRELLIS_CLAP_FIELD(clap_context_menu_check_entry, is_checked, 9, 1, bool);
+TRELLIS_CLAP_FIELD(clap_context_menu_check_entry, action_id, 12, 4, clap_id);
+static_assert(sizeof(clap_context_menu_item_title) == 16 && alignof(clap_context_menu_item_title) == 8, "clap_context_menu_item_title size/align");
+TRELLIS_CLAP_FIELD(clap_context_menu_item_title, title, 0, 8, const char*);
+TRELLIS_CLAP_FIELD(clap_context_menu_item_title, is_enabled, 8, 1, bool);
+static_assert(sizeof(clap_context_menu_submenu) == 16 && alignof(clap_context_menu_submenu) == 8, "clap_context_menu_submenu size/align");
+TRELLIS_CLAP_FIELD(clap_context_menu_submenu, label, 0, 8, const char*);
+TRELLIS_CLAP_FIELD(clap_context_menu_submenu, is_enabled, 8, 1, bool);
+static_assert(sizeof(clap_context_menu_builder) == 24 && alignof(clap_context_menu_builder) == 8, "clap_context_menu_builder size/align");
+TRELLIS_CLAP_FIELD(clap_context_menu_builder, ctx, 0, 8, void*);
+TRELLIS_CLAP_FIELD(clap_context_menu_builder, add_item, 8, 8, bool (*)(const clap_context_menu_builder*, clap_context_menu_item_kind_t, const void*));
+TRELLIS_CLAP_FIELD(clap_context_menu_builder, supports, 16, 8, bool (*)(const clap_context_menu_builder*, clap_context_menu_item_kind_t));
+static_assert(std::is_same_v<clap_context_menu_item_kind_t, uint32_t>, "clap_context_menu_item_kind");
+static_assert(sizeof(clap_plugin_context_menu) == 16 && alignof(clap_plugin_context_menu) == 8, "clap_plugin_context_menu size/align");
+TRELLIS_CLAP_FIELD(clap_plugin_context_menu, populate, 0, 8, bool (*)(const clap_plugin*, const clap_context_menu_target*, const clap_context_menu_builder*));
+TRELLIS_CLAP_FIELD(clap_plugin_context_menu, perform, 8, 8, bool (*)(const clap_plugin*, const clap_context_menu_target*, clap_id));
+static_assert(sizeof(clap_host_context_menu) == 32 && alignof(clap_host_context_menu) == 8, "clap_host_context_menu size/align");
+TRELLIS_CLAP_FIELD(clap_host_context_menu, populate, 0, 8, bool (*)(const clap_host*, const clap_context_menu_target*, const clap_context_menu_builder*));
+TRELLIS_CLAP_FIELD(clap_host_context_menu, perform, 8, 8, bool (*)(const clap_host*, const clap_context_menu_target*, clap_id));
+TRELLIS_CLAP_FIELD(clap_host_context_menu, can_popup, 16, 8, bool (*)(const clap_host*));
+TRELLIS_CLAP_FIELD(clap_host_context_menu, popup, 24, 8, bool (*)(const clap_host*, const clap_context_menu_target*, int32_t, int32_t, int32_t));
+static_assert(sizeof(clap_plugin_param_indication) == 16 && alignof(clap_plugin_param_indication) == 8, "clap_plugin_param_indication size/align");
+TRELLIS_CLAP_FIELD(clap_plugin_param_indication, set_mapping, 0, 8, void (*)(const clap_plugin*, clap_id, bool, const clap_color*, const char*, const char*));
+TRELLIS_CLAP_FIELD(clap_plugin_param_indication, set_automation, 8, 8, void (*)(const clap_plugin*, clap_id, uint32_t, const clap_color*));
 #undef TRELLIS_CLAP_FIELD
 
 
@@ -541,6 +576,14 @@ static_assert(CLAP_VERSION_MAJOR == 1, "CLAP_VERSION_MAJOR");
 static_assert(CLAP_VERSION_MINOR == 2, "CLAP_VERSION_MINOR");
 static_assert(CLAP_VERSION_REVISION == 10, "CLAP_VERSION_REVISION");
 
+static_assert(CLAP_CONTEXT_MENU_ITEM_ENTRY == 0 && CLAP_CONTEXT_MENU_ITEM_CHECK_ENTRY == 1 &&
+              CLAP_CONTEXT_MENU_ITEM_SEPARATOR == 2 && CLAP_CONTEXT_MENU_ITEM_BEGIN_SUBMENU == 3 &&
+              CLAP_CONTEXT_MENU_ITEM_END_SUBMENU == 4 && CLAP_CONTEXT_MENU_ITEM_TITLE == 5, "CLAP_CONTEXT_MENU_ITEM_*");
+static_assert(CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL == 0 && CLAP_CONTEXT_MENU_TARGET_KIND_PARAM == 1, "CLAP_CONTEXT_MENU_TARGET_KIND_*");
+static_assert(CLAP_PARAM_INDICATION_AUTOMATION_NONE == 0 && CLAP_PARAM_INDICATION_AUTOMATION_PRESENT == 1 &&
+              CLAP_PARAM_INDICATION_AUTOMATION_PLAYING == 2 && CLAP_PARAM_INDICATION_AUTOMATION_RECORDING == 3 &&
+              CLAP_PARAM_INDICATION_AUTOMATION_OVERRIDING == 4, "CLAP_PARAM_INDICATION_AUTOMATION_*");
+
 // String constants
 static_assert(sizeof(CLAP_EXT_AUDIO_PORTS) == sizeof("clap.audio-ports") && trellis::clapabi::detail::sameText(CLAP_EXT_AUDIO_PORTS, "clap.audio-ports"), "CLAP_EXT_AUDIO_PORTS");
 static_assert(sizeof(CLAP_EXT_AUDIO_PORTS_ACTIVATION) == sizeof("clap.audio-ports-activation/2") && trellis::clapabi::detail::sameText(CLAP_EXT_AUDIO_PORTS_ACTIVATION, "clap.audio-ports-activation/2"), "CLAP_EXT_AUDIO_PORTS_ACTIVATION");
@@ -619,6 +662,10 @@ static_assert(sizeof(CLAP_WINDOW_API_WIN32) == sizeof("win32") && trellis::clapa
 static_assert(sizeof(CLAP_WINDOW_API_X11) == sizeof("x11") && trellis::clapabi::detail::sameText(CLAP_WINDOW_API_X11, "x11"), "CLAP_WINDOW_API_X11");
 
 // Object constants
+static_assert(sizeof(CLAP_EXT_CONTEXT_MENU) == sizeof("clap.context-menu/1") && trellis::clapabi::detail::sameText(CLAP_EXT_CONTEXT_MENU, "clap.context-menu/1"), "CLAP_EXT_CONTEXT_MENU");
+static_assert(sizeof(CLAP_EXT_CONTEXT_MENU_COMPAT) == sizeof("clap.context-menu.draft/0") && trellis::clapabi::detail::sameText(CLAP_EXT_CONTEXT_MENU_COMPAT, "clap.context-menu.draft/0"), "CLAP_EXT_CONTEXT_MENU_COMPAT");
+static_assert(sizeof(CLAP_EXT_PARAM_INDICATION) == sizeof("clap.param-indication/4") && trellis::clapabi::detail::sameText(CLAP_EXT_PARAM_INDICATION, "clap.param-indication/4"), "CLAP_EXT_PARAM_INDICATION");
+static_assert(sizeof(CLAP_EXT_PARAM_INDICATION_COMPAT) == sizeof("clap.param-indication.draft/4") && trellis::clapabi::detail::sameText(CLAP_EXT_PARAM_INDICATION_COMPAT, "clap.param-indication.draft/4"), "CLAP_EXT_PARAM_INDICATION_COMPAT");
 static_assert(CLAP_VERSION.major == 1 && CLAP_VERSION.minor == 2 && CLAP_VERSION.revision == 10, "CLAP_VERSION");
 static_assert(CLAP_COLOR_TRANSPARENT.alpha == 0 && CLAP_COLOR_TRANSPARENT.red == 0 &&
               CLAP_COLOR_TRANSPARENT.green == 0 && CLAP_COLOR_TRANSPARENT.blue == 0, "CLAP_COLOR_TRANSPARENT");
