@@ -47,6 +47,17 @@ void vantor::OnFilePresetLoaded(const char* path, const char* name) {
   mLoadedPreset.Set({name, -1, path, true, EPresetGroup::kOther}, CurrentValues());
 }
 
+void vantor::OnHostStateLoaded() {
+  // A saved state holds only the twelve values. When they are exactly a
+  // factory preset's, the bar names that preset again instead of showing the
+  // last name with a modified mark; otherwise the record stays as it was.
+  trellis::IByteChunk state;
+  if (!SerializeState(state)) return;
+  const int slot = FindPresetWithState(state, 1);  // slot 0 is the "Empty" start state
+  if (slot < 0 || slot >= FactoryPresetGroupTableSize()) return;
+  mLoadedPreset.Set({GetPresetName(slot), slot, {}, true, FactoryPresetGroup(slot)}, CurrentValues());
+}
+
 std::vector<PresetChoice> vantor::ListPresets() const {
   std::vector<PresetChoice> list;
   for (int group = 0; group < kNumPresetGroups; ++group) {

@@ -62,6 +62,7 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   // preset load, and what the editor's preset bar asks for.
   const trellis::FilePresetFormat* GetFilePresetFormat() const override;
   void OnFilePresetLoaded(const char* path, const char* name) override;
+  void OnHostStateLoaded() override;
   void OnPresetsModified() override;
   std::vector<quillmere::PresetChoice> ListPresets() const override;
   std::string LoadedPresetText() const override;

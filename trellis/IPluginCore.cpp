@@ -224,6 +224,14 @@ bool IPluginCore::IsPresetInitialized(int index) const {
   return index >= 0 && index < NPresets() && mPresets[static_cast<size_t>(index)].initialized;
 }
 
+int IPluginCore::FindPresetWithState(const IByteChunk& state, int first) const {
+  for (int index = std::max(0, first); index < NPresets(); ++index) {
+    const PresetSlot& slot = mPresets[static_cast<size_t>(index)];
+    if (slot.initialized && slot.chunk.IsEqual(state)) return index;
+  }
+  return -1;
+}
+
 void IPluginCore::ModifyCurrentPreset(const char* name) {
   if (mCurrentPresetIdx < 0 || mCurrentPresetIdx >= NPresets()) return;
   PresetSlot& slot = mPresets[static_cast<size_t>(mCurrentPresetIdx)];

@@ -114,6 +114,9 @@ class IPluginCore : public gfx::IGfxEditorDelegate {
   // The slot's name, or "" for an index out of range.
   const char* GetPresetName(int index) const;
   bool IsPresetInitialized(int index) const;
+  // The first initialised slot from `first` on whose chunk is byte for byte
+  // `state`, or -1: which preset a state came from, when it came from one.
+  int FindPresetWithState(const IByteChunk& state, int first = 0) const;
   int NPresets() const { return static_cast<int>(mPresets.size()); }
   int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
   // Stores the current state in the current slot and renames it when `name` is non-empty.

@@ -187,6 +187,28 @@ TEST_F(PresetBarTest, TheModifiedMarkFollowsTheValuesAndSurvivesReopening) {
   EXPECT_TRUE(Eventually([&] { return BarPixels() == clean; })) << "the mark stayed after reloading";
 }
 
+// A saved state holds only the values: a project reopened from a factory
+// preset's values names that preset again, without a modified mark.
+TEST_F(PresetBarTest, ASavedStateOfAFactoryPresetNamesItAgain) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  ASSERT_NO_FATAL_FAILURE(OpenShownEditor());
+  std::this_thread::sleep_for(200ms);
+  const std::vector<unsigned long> nothingLoaded = BarPixels();
+  const auto* load = plugin->extension<clap_plugin_preset_load>(CLAP_EXT_PRESET_LOAD);
+  ASSERT_TRUE(load->from_location(plugin->clap(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "1"));
+  ASSERT_TRUE(Eventually([&] { return BarPixels() != nothingLoaded; }));
+  std::this_thread::sleep_for(200ms);
+  const std::vector<unsigned long> named = BarPixels();
+
+  gui->destroy(plugin->clap());
+  plugin.reset();
+  ASSERT_NO_FATAL_FAILURE(CreatePlugin());
+  ASSERT_TRUE(plugin->loadState(FactoryState("1")));
+  ASSERT_NO_FATAL_FAILURE(OpenEditor());
+  ASSERT_TRUE(Eventually([&] { return BackgroundShown(); }));
+  EXPECT_TRUE(Eventually([&] { return BarPixels() == named; })) << "the reopened state did not name its preset";
+}
+
 TEST_F(PresetBarTest, SaveAsWritesAUserPresetThatAFreshInstanceLoads) {
   if (!OpenParent()) GTEST_SKIP() << "no X display";
   ASSERT_NO_FATAL_FAILURE(OpenShownEditor());

@@ -52,6 +52,7 @@ bool IClapPlugin::stateLoad(const clap_istream* stream) noexcept {
   // A loaded state starts without modulation.
   ClearModulation();
   OnRestoreState();
+  OnHostStateLoaded();
   RequestParamsRescan();
   return true;
 }

@@ -72,6 +72,9 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   virtual const FilePresetFormat* GetFilePresetFormat() const { return nullptr; }
   // Main thread, after a preset file was loaded through clap.preset-load.
   virtual void OnFilePresetLoaded(const char* /*path*/, const char* /*name*/) {}
+  // Main thread, after the host loaded a saved state (a project reopened, an
+  // undo, a duplicate), once the parameters hold it.
+  virtual void OnHostStateLoaded() {}
 
  protected:
   // clap_plugin
