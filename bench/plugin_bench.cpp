@@ -49,9 +49,11 @@ struct Rig {
 };
 
 // An instance with ports, render mode and settings applied, activated for
-// blocks of `frames`, and 32-bit buffers holding a sine on every input.
+// blocks of `frames` (or of up to `maxFrames`, when larger, as a host that
+// declares a large maximum and then sends smaller blocks), and 32-bit buffers
+// of `frames` holding a sine on every input.
 bool MakeRig(benchmark::State& state, Rig& rig, const char* modulePath, const char* id, bool sidechain, bool stereo,
-             uint32_t frames, Mode mode, clapHost::InputEvents* settings) {
+             uint32_t frames, Mode mode, clapHost::InputEvents* settings, uint32_t maxFrames = 0) {
   // VANTOR_BENCH_MODULE names another build of Vantor to measure (a baseline).
   static std::shared_ptr<clapHost::Module> vantor =
       LoadModule(std::getenv("VANTOR_BENCH_MODULE") ? std::getenv("VANTOR_BENCH_MODULE") : VANTOR_MODULE_PATH);
@@ -69,7 +71,7 @@ bool MakeRig(benchmark::State& state, Rig& rig, const char* modulePath, const ch
     render->set(rig.plugin->clap(), CLAP_RENDER_OFFLINE);
   }
   if (settings) rig.plugin->paramsFlush(settings, nullptr);
-  rig.plugin->activate(48000.0, 1, frames);
+  rig.plugin->activate(48000.0, 1, std::max(frames, maxFrames));
   rig.plugin->startProcessing();
 
   const uint32_t channels = stereo ? 2 : 1;
@@ -93,7 +95,8 @@ void ReportPerFrame(benchmark::State& state, uint32_t frames) {
 // Heavy: Detector HPF, sidechain, "All In", Impetus, Parallel and Auto Makeup.
 // The signal peaks at -6 dBFS: above the threshold of these settings (so the
 // compressor works all the time), below the default threshold of 0 dB.
-void Vantor(benchmark::State& state, bool heavy, bool stereo, Mode mode, bool belowThreshold = false) {
+void Vantor(benchmark::State& state, bool heavy, bool stereo, Mode mode, bool belowThreshold = false,
+            uint32_t maxFrames = 0) {
   const uint32_t frames = static_cast<uint32_t>(state.range(0));
   clapHost::InputEvents settings;
   settings.paramValue(0, kThreshold, belowThreshold ? 1.0 : 0.6);
@@ -107,23 +110,28 @@ void Vantor(benchmark::State& state, bool heavy, bool stereo, Mode mode, bool be
     settings.paramValue(0, kAutoMakeup, 1);
   }
   Rig rig;
-  if (!MakeRig(state, rig, VANTOR_MODULE_PATH, "com.quillmereaudio.vantor", heavy, stereo, frames, mode, &settings))
+  if (!MakeRig(state, rig, VANTOR_MODULE_PATH, "com.quillmereaudio.vantor", heavy, stereo, frames, mode, &settings,
+               maxFrames))
     return;
   for (auto _ : state) benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers));
   ReportPerFrame(state, frames);
 }
 
-void PassThrough(benchmark::State& state, bool sidechain, bool stereo) {
+void PassThrough(benchmark::State& state, bool sidechain, bool stereo, uint32_t maxFrames = 0) {
   const uint32_t frames = static_cast<uint32_t>(state.range(0));
   Rig rig;
   if (!MakeRig(state, rig, PASSTHROUGH_MODULE_PATH, "com.quillmereaudio.passthrough", sidechain, stereo, frames,
-               Mode::kDirect, nullptr))
+               Mode::kDirect, nullptr, maxFrames))
     return;
   for (auto _ : state) benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers));
   ReportPerFrame(state, frames);
 }
 
 void Direct(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kDirect); }
+// Activated for blocks of up to 4096 frames, called with smaller ones, as
+// most hosts do: what a block costs must not grow with the declared maximum.
+void DirectUnderMax4096(benchmark::State& s, bool stereo) { Vantor(s, false, stereo, Mode::kDirect, false, 4096); }
+void PassThroughUnderMax4096(benchmark::State& s, bool stereo) { PassThrough(s, false, stereo, 4096); }
 // Default settings with the signal below the threshold: no gain reduction.
 void DirectBelowThreshold(benchmark::State& s, bool stereo) { Vantor(s, false, stereo, Mode::kDirect, true); }
 void HiRes2(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kHiResRealtime); }
@@ -207,6 +215,8 @@ BENCHMARK_CAPTURE(PassThrough, stereo_sidechain, true, true)->Arg(64)->Arg(256)-
 BENCHMARK_CAPTURE(PassThrough, mono, false, false)->Arg(64)->Arg(256)->Arg(1024);
 VANTOR_CASES(Direct);
 BENCHMARK_CAPTURE(DirectBelowThreshold, stereo, true)->Arg(256);
+BENCHMARK_CAPTURE(PassThroughUnderMax4096, stereo, true)->Arg(256);
+BENCHMARK_CAPTURE(DirectUnderMax4096, default_stereo, true)->Arg(256);
 BENCHMARK_CAPTURE(Automation, direct, false)->Iterations(200000);
 BENCHMARK_CAPTURE(Automation, with_hires, true)->Iterations(50000);
 VANTOR_CASES(HiRes2);

@@ -264,7 +264,9 @@ void IClapPlugin::ProcessChunk(const clap_process* p, uint32_t offset, uint32_t 
         }
       }
     }
-    SetChannelConnections(route, 0, maxChannels, false);
+    // Channels that stay connected keep their state: disconnecting clears a
+    // channel's whole scratch, sized for the largest block, on every call.
+    SetChannelConnections(route, n, maxChannels - n, false);
     SetChannelConnections(route, 0, n, true);
     if (use64)
       AttachBuffers(route, 0, n, mDoubleChannelPtrs.data(), static_cast<int>(nFrames));
