@@ -13,10 +13,16 @@ const Kernels& Avx2KernelsUnchecked() noexcept;
 const Kernels& Avx512KernelsUnchecked() noexcept;
 #endif
 
+// The lane helpers are inline functions of this file only, so GCC's note that
+// a 32-byte vector argument without AVX has another calling convention does
+// not concern any caller.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 namespace baseline {
 
 inline double MulAdd(double a, double b, double c) { return a * b + c; }
+inline Lanes4 MulAdd(Lanes4 a, Lanes4 b, Lanes4 c) { return a * b + c; }
 constexpr const char* kKernelsName = "baseline";
 #include "plugin/dsp/ChunkKernels.inl"
 

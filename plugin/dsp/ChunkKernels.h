@@ -11,6 +11,10 @@
 
 namespace quillmere::chunk {
 
+// Four doubles handled as one value (a GCC vector): the kernels step the
+// independent one-pole recursions side by side in its lanes.
+using Lanes4 = double __attribute__((vector_size(32)));
+
 // The serial states the envelope kernel carries from chunk to chunk.
 struct EnvelopeState {
   double inputLevel;  // input meter envelope

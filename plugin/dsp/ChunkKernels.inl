@@ -1,7 +1,7 @@
-// The bodies of the chunk kernels (ChunkKernels.h), included once by the
-// baseline build and once by the AVX2+FMA build, each inside its own
-// namespace and after defining
+// The bodies of the chunk kernels (ChunkKernels.h), included once by each
+// build, inside its own namespace and after defining
 //   inline double MulAdd(double a, double b, double c)  // a b + c
+//   inline Lanes4 MulAdd(Lanes4 a, Lanes4 b, Lanes4 c)  // lane by lane
 // as a plain multiply and add or as one fused operation. The bodies use
 // compiler builtins only, no library header with inline functions, so no
 // AVX2-compiled copy of a shared inline function can reach the baseline code
@@ -18,7 +18,11 @@ inline double Max(double a, double b) { return a < b ? b : a; }
 inline double FiniteOrZero(double x) { return Abs(x) < __builtin_inf() ? x : 0.0; }
 
 inline double FollowStep(double state, double target, double attack, double release) {
-  // A predicted branch keeps the compare off the dependency chain.
+  return MulAdd(state - target, target > state ? attack : release, target);
+}
+
+// The same step in every lane: the same operations, so the same roundings.
+inline Lanes4 FollowStep(Lanes4 state, Lanes4 target, Lanes4 attack, Lanes4 release) {
   return MulAdd(state - target, target > state ? attack : release, target);
 }
 
@@ -48,10 +52,16 @@ void LouderMagnitude(const double* a, const double* b, double* __restrict level,
   for (int i = 0; i < n; ++i) level[i] = Max(Abs(b[i]), Abs(a[i]));
 }
 
+// Looks at 32 frames at a time, so a hit near the start ends the scan.
 bool AnyAtLeast(const double* x, double bound, int n) noexcept {
-  int any = 0;  // an int (not a bool) reduction, which the compiler vectorises
-  for (int i = 0; i < n; ++i) any |= x[i] >= bound ? 1 : 0;
-  return any != 0;
+  constexpr int kRun = 32;
+  for (int start = 0; start < n; start += kRun) {
+    const int end = n - start < kRun ? n : start + kRun;
+    int any = 0;  // an int (not a bool) reduction, which the compiler vectorises
+    for (int i = start; i < end; ++i) any |= x[i] >= bound ? 1 : 0;
+    if (any) return true;
+  }
+  return false;
 }
 
 void LogArgument(const double* level, double* __restrict arg, int n) noexcept {
@@ -68,30 +78,44 @@ void LevelAboveThreshold(const double* level, const double* logLevel, const doub
   }
 }
 
+// The envelope, the input meter and the lower meter step together in the
+// lanes of one vector, so each frame costs one chain of dependent operations
+// rather than three side by side competing for the same units. The boost
+// depends on the envelope's previous value and stays scalar.
 void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, const double* over,
                      double* __restrict envelopeDb, double* __restrict boost, int n, const double* meterInput,
                      int meterFrames) noexcept {
   const EnvelopeCoefficients c = k;
-  double inputLevel = state.inputLevel;
-  double envelope = state.envelopeDb;
   double boostNow = state.boost;
-  double meterLevel = state.meterLevel;
-  auto step = [&](int i) {
+  auto boostStep = [&](double target, double previous) {
+    boostNow = target - previous > 5.0 ? MulAdd(boostNow - 4.0, c.boostRise, 4.0) : boostNow * c.boostFall;
+  };
+  const int both = n < meterFrames ? n : meterFrames;
+  // Lanes: input meter, level envelope, lower meter, unused (stays 0).
+  const Lanes4 attack = {c.inAttack, c.attack, c.meterAttack, 0.0};
+  const Lanes4 release = {c.inRelease, c.release, c.meterRelease, 0.0};
+  Lanes4 levels = {state.inputLevel, state.envelopeDb, state.meterLevel, 0.0};
+  int i = 0;
+  for (; i < both; ++i) {
+    const double target = over[i];
+    const double previous = levels[1];
+    levels = FollowStep(levels, Lanes4{inputPeak[i], target, meterInput[i], 0.0}, attack, release);
+    boostStep(target, previous);
+    envelopeDb[i] = levels[1];
+    boost[i] = boostNow;
+  }
+  double inputLevel = levels[0];
+  double envelope = levels[1];
+  double meterLevel = levels[2];
+  for (; i < n; ++i) {
     inputLevel = FollowStep(inputLevel, inputPeak[i], c.inAttack, c.inRelease);
     const double target = over[i];
     const double previous = envelope;
     envelope = FollowStep(previous, target, c.attack, c.release);
-    boostNow = target - previous > 5.0 ? MulAdd(boostNow - 4.0, c.boostRise, 4.0) : boostNow * c.boostFall;
+    boostStep(target, previous);
     envelopeDb[i] = envelope;
     boost[i] = boostNow;
-  };
-  const int both = n < meterFrames ? n : meterFrames;
-  int i = 0;
-  for (; i < both; ++i) {
-    step(i);
-    meterLevel = FollowStep(meterLevel, meterInput[i], c.meterAttack, c.meterRelease);
   }
-  for (; i < n; ++i) step(i);
   for (; i < meterFrames; ++i) meterLevel = FollowStep(meterLevel, meterInput[i], c.meterAttack, c.meterRelease);
   state = EnvelopeState{inputLevel, envelope, boostNow, meterLevel};
 }

@@ -12,6 +12,7 @@ namespace {
 namespace avx2 {
 
 inline double MulAdd(double a, double b, double c) { return __builtin_fma(a, b, c); }
+inline Lanes4 MulAdd(Lanes4 a, Lanes4 b, Lanes4 c) { return __builtin_ia32_vfmaddpd256(a, b, c); }
 constexpr const char* kKernelsName = "AVX2";
 #include "plugin/dsp/ChunkKernels.inl"
 
