@@ -82,7 +82,10 @@ void vantor::ProcessAudioBlock(double** inputs, double** outputs, int nFrames, b
   trellis::DenormalGuard denormals;
   if (nFrames <= 0) return;
   StartHiResSwitchIfRequested();
-  if (mMeterMode != mAppliedMeterMode) ApplyMeterMode(mMeterMode);
+  if (mMeterMode != mAppliedMeterMode) {
+    CatchUpMeterLevel();  // the frames still pending follow the ballistics they were made with
+    ApplyMeterMode(mMeterMode);
+  }
 
   const int nOut = NChannelsConnected(trellis::ERoute::kOutput);
   const bool stereo = nOut >= 2 && MainInputChannels() >= 2;
@@ -111,6 +114,7 @@ void vantor::ApplyHiResFade(double** outputs, int nFrames, int nOut) {
     // The fade-out has hidden the jump: switch mode, then fade back in.
     mHiResActive = mHiResRequested;
     const double rate = EffectiveSampleRate();
+    CatchUpMeterLevel();
     mInputEnvelope.setSampleRate(rate);
     mMeterEnvelope.setSampleRate(rate);
     UpdateCoefficients();
@@ -126,14 +130,12 @@ void vantor::ApplyHiResFade(double** outputs, int nFrames, int nOut) {
   }
 }
 
+// The lower meter shows its level before the frames still pending (at most
+// one chunk, kChunkFrames), which it follows early in the next call.
 void vantor::PushMeters(bool stereo) {
   const int nChans = stereo ? 2 : 1;
-  MeterSender::Data message(0, nChans, 0);
-  message.Fill(static_cast<float>(mInputLevel));
-  mInputSender.PushData(message);
-  message.ctrlTag = 1;
-  message.Fill(static_cast<float>(mMeterLevel));
-  mMeterSender.PushData(message);
+  mInputSender.PushLevel(0, nChans, static_cast<float>(mInputLevel));
+  mMeterSender.PushLevel(1, nChans, static_cast<float>(mMeterLevel));
 }
 
 void vantor::ProcessDirectBlock(double** inputs, double** outputs, int nFrames, int) {
@@ -229,10 +231,10 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
   // Auto makeup divides by (ratio - 1) only when that exceeds 1.
   s.autoMakeupDivisor = s.ratio - 1.0 > 1.0 ? s.ratio - 1.0 : 1.0;
 
-  mChunk.pendingMeterFrames = 0;
+  // The last chunk's frames stay pending for the lower meter: the next
+  // call's first chunk follows them in the envelope loop (FollowEnvelopes).
   for (int first = 0; first < nFrames; first += kChunkFrames)
     ProcessChunk(s, first, std::min(kChunkFrames, nFrames - first));
-  FollowMeterLevel(s);
 }
 
 void vantor::ProcessChunk(const DetectorSettings& s, int first, int n) {
@@ -420,13 +422,16 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   c.pendingMeterFrames = n;
 }
 
-// The lower meter's envelope over the frames still pending at the end of a
-// call (the last chunk's).
-void vantor::FollowMeterLevel(const DetectorSettings& s) {
+// The lower meter's envelope over the frames still pending, on their own:
+// before its ballistics change.
+void vantor::CatchUpMeterLevel() {
   ChunkScratch& c = mChunk;
+  quillmere::chunk::EnvelopeCoefficients k{};
+  k.meterAttack = mMeterEnvelope.getAttackCoef();
+  k.meterRelease = mMeterEnvelope.getReleaseCoef();
   quillmere::chunk::EnvelopeState state{mInputLevel, mEnvelopeDb, mBoost, mMeterLevel};
-  mChunkKernels->followEnvelopes(s.envelopeCoefficients, state, nullptr, nullptr, nullptr, nullptr, 0,
-                                 c.meterInput, c.pendingMeterFrames);
+  mChunkKernels->followEnvelopes(k, state, nullptr, nullptr, nullptr, nullptr, 0, c.meterInput,
+                                 c.pendingMeterFrames);
   c.pendingMeterFrames = 0;
   mMeterLevel = state.meterLevel;
 }

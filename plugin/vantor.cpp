@@ -198,6 +198,7 @@ void vantor::OnReset() {
   mEnvelopeDb = mBoost = mGainReductionDb = 0.0;
   mGainReductionLinear = 1.0;
   mInputLevel = mMeterLevel = 1e-25;
+  mChunk.pendingMeterFrames = 0;
 
   mSidechainFirstChannel = MaxNChannelsForBus(trellis::ERoute::kInput, 0);
 

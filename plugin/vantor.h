@@ -109,7 +109,7 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   void FollowEnvelopes(const DetectorSettings& s, int n);
   void ComputeGain(const DetectorSettings& s, int n);
   void ApplyGain(const DetectorSettings& s, int first, int n);
-  void FollowMeterLevel(const DetectorSettings& s);
+  void CatchUpMeterLevel();
   void ApplyHiResFade(double** outputs, int nFrames, int nOut);
   void PushMeters(bool stereo);
 
@@ -212,7 +212,8 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
     alignas(64) double outL[kChunkFrames];
     alignas(64) double outR[kChunkFrames];
     // The lower meter's input for the last chunk, followed while the next
-    // chunk's envelopes run (or at the end of the call).
+    // chunk's envelopes run, in this call or the next (or on its own just
+    // before the meter's ballistics change).
     alignas(64) double meterInput[kChunkFrames];
     int pendingMeterFrames = 0;
     // While every control is settled, the first four arrays hold the values

@@ -47,6 +47,17 @@ class ISender {
   // Audio thread. Wait-free; the record is dropped when the ring is full.
   bool PushData(const Data& data) noexcept { return mQueue.Push(data); }
 
+  // Audio thread. A record of one level on every value of `nChans` channels,
+  // written straight into the ring. Wait-free; dropped when the ring is full.
+  bool PushLevel(int ctrlTag, int nChans, float level) noexcept {
+    return mQueue.PushWith([&](Data& slot) {
+      slot.ctrlTag = ctrlTag;
+      slot.nChans = nChans;
+      slot.chanOffset = 0;
+      slot.Fill(level);
+    });
+  }
+
   // Idle-timer thread. Delivers every waiting record in order through
   // delegate.SendControlMsgFromDelegate(ctrlTag, msgTag 0, size, data). Any
   // type with that member works: the editor delegate, or a test double.

@@ -30,6 +30,20 @@ class ISpscQueue {
     return true;
   }
 
+  // Producer thread only. Like Push, but write(T&) fills the free slot in
+  // place, which spares a large element its temporary and its copy. The slot
+  // holds whatever was last written there: write must set every field the
+  // consumer reads.
+  template <typename Writer>
+  bool PushWith(Writer&& write) noexcept {
+    const std::size_t index = mWriteIndex.load(std::memory_order_relaxed);
+    const std::size_t next = Advance(index);
+    if (next == mReadIndex.load(std::memory_order_acquire)) return false;
+    write(mSlots[index]);
+    mWriteIndex.store(next, std::memory_order_release);
+    return true;
+  }
+
   // Consumer thread only. Returns false when nothing is waiting.
   bool Pop(T& item) noexcept {
     const std::size_t read = mReadIndex.load(std::memory_order_relaxed);

@@ -47,10 +47,12 @@ TEST(SenderData, MeterRecordKeepsItsWireLayoutAndDefaults) {
 
 TEST(SenderMeter, FullRingKeepsTheFirst64AndOneDrainDeliversThemInOrder) {
   MeterSender sender;
+  // Odd records are written in place, as the meter feed does; even ones copied.
   for (int i = 0; i < 70; ++i) {
     MeterData message(i % 2, 1 + i % 2, 0);
     message.Fill(static_cast<float>(i));
-    EXPECT_EQ(sender.PushData(message), i < 64) << i;
+    const bool pushed = i % 2 ? sender.PushLevel(i % 2, 1 + i % 2, static_cast<float>(i)) : sender.PushData(message);
+    EXPECT_EQ(pushed, i < 64) << i;
   }
   EXPECT_EQ(sender.ElementsAvailable(), 64u);
 
@@ -71,6 +73,16 @@ TEST(SenderMeter, FullRingKeepsTheFirst64AndOneDrainDeliversThemInOrder) {
   sender.TransmitData(delegate);
   EXPECT_EQ(delegate.received.size(), 64u);
   EXPECT_TRUE(sender.PushData(MeterData(0, 2, 0)));
+  // A level written in place leaves nothing of the record its slot held.
+  EXPECT_TRUE(sender.PushLevel(1, 2, 0.25f));
+  sender.TransmitData(delegate);
+  ASSERT_EQ(delegate.received.size(), 66u);
+  const Received& level = delegate.received.back();
+  EXPECT_EQ(level.ctrlTag, 1);
+  EXPECT_EQ(level.data.nChans, 2);
+  EXPECT_EQ(level.data.chanOffset, 0);
+  EXPECT_EQ(level.data.vals[0][0], 0.25f);
+  EXPECT_EQ(level.data.vals[1][127], 0.25f);
 }
 
 TEST(SenderMeter, PrepareDataForUIReshapesEachRecordBeforeItIsSent) {
