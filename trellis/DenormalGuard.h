@@ -14,15 +14,23 @@ class DenormalGuard {
   static constexpr unsigned kFlushToZeroBit = 0x8000;
   static constexpr unsigned kDenormalsAreZeroBit = 0x0040;
 
+  // Writing the control word costs far more than reading it, so a guard
+  // inside another one (or under a host that already flushes) writes nothing.
   DenormalGuard() noexcept : mSavedCsr(_mm_getcsr()) {
-    _mm_setcsr(mSavedCsr | kFlushToZeroBit | kDenormalsAreZeroBit);
+    if (!AlreadyFlushing()) _mm_setcsr(mSavedCsr | kFlushToZeroBit | kDenormalsAreZeroBit);
   }
-  ~DenormalGuard() { _mm_setcsr(mSavedCsr); }
+  ~DenormalGuard() {
+    if (!AlreadyFlushing()) _mm_setcsr(mSavedCsr);
+  }
 
   DenormalGuard(const DenormalGuard&) = delete;
   DenormalGuard& operator=(const DenormalGuard&) = delete;
 
  private:
+  bool AlreadyFlushing() const noexcept {
+    return (mSavedCsr & (kFlushToZeroBit | kDenormalsAreZeroBit)) == (kFlushToZeroBit | kDenormalsAreZeroBit);
+  }
+
   unsigned mSavedCsr;
 };
 
