@@ -23,6 +23,7 @@ namespace baseline {
 
 inline double MulAdd(double a, double b, double c) { return a * b + c; }
 inline Lanes4 MulAdd(Lanes4 a, Lanes4 b, Lanes4 c) { return a * b + c; }
+inline Lanes4 Pick(Lanes4 rising, Lanes4 falling, Lanes4 target, Lanes4 state) { return target > state ? rising : falling; }
 constexpr const char* kKernelsName = "baseline";
 #include "plugin/dsp/ChunkKernels.inl"
 

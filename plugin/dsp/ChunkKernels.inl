@@ -2,7 +2,9 @@
 // build, inside its own namespace and after defining
 //   inline double MulAdd(double a, double b, double c)  // a b + c
 //   inline Lanes4 MulAdd(Lanes4 a, Lanes4 b, Lanes4 c)  // lane by lane
-// as a plain multiply and add or as one fused operation. The bodies use
+// as a plain multiply and add or as one fused operation, and
+//   inline Lanes4 Pick(Lanes4 rising, Lanes4 falling, Lanes4 target, Lanes4 state)
+// giving, lane by lane, rising where target > state and falling elsewhere. The bodies use
 // compiler builtins only, no library header with inline functions, so no
 // AVX2-compiled copy of a shared inline function can reach the baseline code
 // through the linker. No output array overlaps an input array (__restrict),
@@ -23,7 +25,7 @@ inline double FollowStep(double state, double target, double attack, double rele
 
 // The same step in every lane: the same operations, so the same roundings.
 inline Lanes4 FollowStep(Lanes4 state, Lanes4 target, Lanes4 attack, Lanes4 release) {
-  return MulAdd(state - target, target > state ? attack : release, target);
+  return MulAdd(state - target, Pick(attack, release, target, state), target);
 }
 
 void FinitePeak(const double* a, const double* b, double* __restrict peak, int n) noexcept {

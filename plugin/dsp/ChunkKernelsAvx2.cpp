@@ -13,6 +13,7 @@ namespace avx2 {
 
 inline double MulAdd(double a, double b, double c) { return __builtin_fma(a, b, c); }
 inline Lanes4 MulAdd(Lanes4 a, Lanes4 b, Lanes4 c) { return __builtin_ia32_vfmaddpd256(a, b, c); }
+inline Lanes4 Pick(Lanes4 rising, Lanes4 falling, Lanes4 target, Lanes4 state) { return target > state ? rising : falling; }
 constexpr const char* kKernelsName = "AVX2";
 #include "plugin/dsp/ChunkKernels.inl"
 
