@@ -137,14 +137,62 @@ void DirectBelowThreshold(benchmark::State& s, bool stereo) { Vantor(s, false, s
 void HiRes2(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kHiResRealtime); }
 void HiRes3(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kHiResOffline); }
 
+// Times every call of `call` by the wall clock and by the thread's CPU clock
+// (which leaves out the time the thread was preempted, on a shared machine)
+// and reports the median, 99th percentile and worst call in microseconds.
+// Call i is taken to repeat the work of call i - patterns: the median of one
+// pattern's calls leaves out what the machine did to a few of them, so the
+// worst pattern's median over the median call is the work's own spread.
+template <typename Call>
+void TimeEachCall(benchmark::State& state, int patterns, Call&& call) {
+  std::vector<double> wall, cpu;
+  wall.reserve(1 << 20);
+  cpu.reserve(1 << 20);
+  auto threadCpuMicros = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
+  };
+  for (auto _ : state) {
+    const double cpuStart = threadCpuMicros();
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto stop = std::chrono::steady_clock::now();
+    const double cpuStop = threadCpuMicros();
+    if (wall.size() < wall.capacity()) {
+      wall.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+      cpu.push_back(cpuStop - cpuStart);
+    }
+  }
+  if (wall.empty()) return;
+  double worstPattern = 0.0;
+  std::vector<double> samePattern;
+  for (int b = 0; b < patterns; ++b) {
+    samePattern.clear();
+    for (size_t i = b; i < cpu.size(); i += patterns) samePattern.push_back(cpu[i]);
+    if (samePattern.size() < 3) continue;
+    std::nth_element(samePattern.begin(), samePattern.begin() + samePattern.size() / 2, samePattern.end());
+    worstPattern = std::max(worstPattern, samePattern[samePattern.size() / 2]);
+  }
+  for (auto* times : {&wall, &cpu}) {
+    std::sort(times->begin(), times->end());
+    const std::string clock = times == &wall ? "wall_" : "cpu_";
+    const double median = (*times)[times->size() / 2];
+    state.counters[clock + "median_us"] = median;
+    state.counters[clock + "p99_us"] = (*times)[times->size() * 99 / 100];
+    state.counters[clock + "worst_us"] = times->back();
+    state.counters[clock + "worst_over_median"] = times->back() / median;
+    if (times == &cpu && worstPattern > 0.0) state.counters["cpu_worst_pattern_over_median"] = worstPattern / median;
+  }
+}
+
 // Stereo with a stereo sidechain, 256-frame blocks, and an event for every
 // parameter in every block: continuous parameters sweep back and forth at
 // their own rates, switches flip. The HiRes switch is left out of the
 // "direct" case and flipped every block in the "with_hires" one (a switch
 // fades for 30 ms, so about every sixth block starts a switch). Reports the
-// median, 99th percentile and worst single process call in microseconds, by
-// the wall clock and by the thread's CPU clock (which leaves out the time the
-// thread was preempted, on a shared machine).
+// spread of single process calls (TimeEachCall); each of the 4096 event
+// patterns recurs about 49 times in the direct case and 12 with HiRes.
 void Automation(benchmark::State& state, bool hiResSwitches) {
   constexpr uint32_t kFrames = 256;
   constexpr int kPatterns = 4096;
@@ -171,37 +219,22 @@ void Automation(benchmark::State& state, bool hiResSwitches) {
       events[b].paramValue(0, p, value);
     }
   }
-  std::vector<double> wall, cpu;
-  wall.reserve(1 << 20);
-  cpu.reserve(1 << 20);
-  auto threadCpuMicros = [] {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
-  };
   int block = 0;
-  for (auto _ : state) {
-    const double cpuStart = threadCpuMicros();
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers, &events[block++ % kPatterns]));
-    const auto stop = std::chrono::steady_clock::now();
-    const double cpuStop = threadCpuMicros();
-    if (wall.size() < wall.capacity()) {
-      wall.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
-      cpu.push_back(cpuStop - cpuStart);
-    }
-  }
+  TimeEachCall(state, kPatterns, [&] { benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers, &events[block++ % kPatterns])); });
   ReportPerFrame(state, kFrames);
-  if (wall.empty()) return;
-  for (auto* times : {&wall, &cpu}) {
-    std::sort(times->begin(), times->end());
-    const std::string clock = times == &wall ? "wall_" : "cpu_";
-    const double median = (*times)[times->size() / 2];
-    state.counters[clock + "median_us"] = median;
-    state.counters[clock + "p99_us"] = (*times)[times->size() * 99 / 100];
-    state.counters[clock + "worst_us"] = times->back();
-    state.counters[clock + "worst_over_median"] = times->back() / median;
-  }
+}
+
+// The same statistics for plain arithmetic of about the same duration as an
+// automated call, with no memory traffic and no plug-in: what this machine
+// itself adds to single calls (interrupts, other tenants), to read the
+// automation figures against.
+void MachineSpread(benchmark::State& state) {
+  volatile double sink = 1.0;
+  TimeEachCall(state, 4096, [&] {
+    double x = sink;
+    for (int k = 0; k < 5000; ++k) x = x * 1.0000001 + 1e-9;
+    sink = x;
+  });
 }
 
 #define VANTOR_CASES(fn)                                                               \
@@ -219,6 +252,7 @@ BENCHMARK_CAPTURE(PassThroughUnderMax4096, stereo, true)->Arg(256);
 BENCHMARK_CAPTURE(DirectUnderMax4096, default_stereo, true)->Arg(256);
 BENCHMARK_CAPTURE(Automation, direct, false)->Iterations(200000);
 BENCHMARK_CAPTURE(Automation, with_hires, true)->Iterations(50000);
+BENCHMARK(MachineSpread)->Iterations(200000);
 VANTOR_CASES(HiRes2);
 BENCHMARK_CAPTURE(HiRes3, default_stereo, false, true)->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK_CAPTURE(HiRes3, heavy_stereo, true, true)->Arg(64)->Arg(256)->Arg(1024);
