@@ -404,10 +404,8 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   ChunkScratch& c = mChunk;
   const quillmere::chunk::Kernels& k = *mChunkKernels;
   // The saturator is on wherever the Impetus glide is above 0.
-  bool impetusAnywhere = false;
-  for (int i = 0; i < n; ++i) impetusAnywhere |= c.impetus[i] > 0.0;
   quillmere::chunk::MixSettings mix = s.mix;
-  mix.impetus = impetusAnywhere;
+  mix.impetus = k.anyAbove(c.impetus, 0.0, n);
   k.mix(mix, s.mainL + first, s.stereoIn ? s.mainR + first : nullptr, c.gainReductionLinear, c.makeupLinear,
         c.dryShare, c.impetus, c.outL, s.stereoIn ? c.outR : nullptr, n);
   std::copy_n(c.outL, n, s.outL + first);

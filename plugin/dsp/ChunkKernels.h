@@ -50,6 +50,8 @@ struct Kernels {
   void (*louderMagnitude)(const double* a, const double* b, double* level, int n) noexcept;
   // True when any x[i] >= bound.
   bool (*anyAtLeast)(const double* x, double bound, int n) noexcept;
+  // True when any x[i] > bound.
+  bool (*anyAbove)(const double* x, double bound, int n) noexcept;
   // arg[i] = level[i], or 1 where the level is below 1e-25 (silence): what
   // the logarithm of the level is taken of.
   void (*logArgument)(const double* level, double* arg, int n) noexcept;

@@ -55,15 +55,24 @@ void LouderMagnitude(const double* a, const double* b, double* __restrict level,
 }
 
 // Looks at 32 frames at a time, so a hit near the start ends the scan.
-bool AnyAtLeast(const double* x, double bound, int n) noexcept {
+template <typename Test>
+bool AnyWhere(const double* x, int n, Test test) noexcept {
   constexpr int kRun = 32;
   for (int start = 0; start < n; start += kRun) {
     const int end = n - start < kRun ? n : start + kRun;
     int any = 0;  // an int (not a bool) reduction, which the compiler vectorises
-    for (int i = start; i < end; ++i) any |= x[i] >= bound ? 1 : 0;
+    for (int i = start; i < end; ++i) any |= test(x[i]) ? 1 : 0;
     if (any) return true;
   }
   return false;
+}
+
+bool AnyAtLeast(const double* x, double bound, int n) noexcept {
+  return AnyWhere(x, n, [bound](double v) { return v >= bound; });
+}
+
+bool AnyAbove(const double* x, double bound, int n) noexcept {
+  return AnyWhere(x, n, [bound](double v) { return v > bound; });
 }
 
 void LogArgument(const double* level, double* __restrict arg, int n) noexcept {
@@ -175,6 +184,6 @@ void Mix(const MixSettings& m, const double* xL, const double* xR, const double*
     MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
 }
 
-constexpr Kernels kKernels{&Rectify,     &RectifyForFilter,    &FinitePeak,      &LouderMagnitude, &AnyAtLeast,
-                           &LogArgument, &LevelAboveThreshold, &FollowEnvelopes, &GainReduction,   &Mix,
-                           kKernelsName};
+constexpr Kernels kKernels{&Rectify,      &RectifyForFilter, &FinitePeak,          &LouderMagnitude,
+                           &AnyAtLeast,   &AnyAbove,         &LogArgument,         &LevelAboveThreshold,
+                           &FollowEnvelopes, &GainReduction, &Mix,                 kKernelsName};

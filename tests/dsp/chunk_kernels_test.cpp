@@ -97,6 +97,8 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
       for (const Kernels* k : {&base, vector}) {
         EXPECT_TRUE(k->anyAtLeast(levels.data(), 0.5, n)) << k->name;
         EXPECT_FALSE(k->anyAtLeast(levels.data(), 0.5000001, n)) << k->name;
+        EXPECT_TRUE(k->anyAbove(levels.data(), 0.4999999, n)) << k->name;
+        EXPECT_FALSE(k->anyAbove(levels.data(), 0.5, n)) << k->name;
       }
     }
   }
