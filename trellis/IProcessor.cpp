@@ -40,6 +40,18 @@ ChannelRange Clip(int first, int n, int size) {
   return {static_cast<int>(begin), static_cast<int>(end)};
 }
 
+// The host's 32-bit samples to and from the 64-bit buffers the processing
+// reads and writes, every frame of every channel: built for AVX2 as well
+// (four conversions per instruction rather than two), chosen when the module
+// loads.
+__attribute__((target_clones("avx2", "default"))) void WidenSamples(const float* in, int n, double* out) noexcept {
+  for (int i = 0; i < n; ++i) out[i] = in[i];
+}
+
+__attribute__((target_clones("avx2", "default"))) void NarrowSamples(const double* in, int n, float* out) noexcept {
+  for (int i = 0; i < n; ++i) out[i] = static_cast<float>(in[i]);
+}
+
 }  // namespace
 
 IProcessor::IProcessor(const Config& config)
@@ -275,7 +287,7 @@ void IProcessor::AttachBuffers(ERoute direction, int chIdx, int n, float** buffe
     // block and only silences the host's outputs.
     if (channel.scratch.empty()) continue;
     if (direction == kInput) {
-      std::copy_n(host, nConvert, channel.scratch.data());
+      WidenSamples(host, nConvert, channel.scratch.data());
       channel.scratchHoldsSignal = true;
     }
     *channel.slot = channel.scratch.data();
@@ -318,7 +330,7 @@ void IProcessor::LoadChunk(int offset, int nFrames) noexcept {
     if (channel.hostBuffer64) {
       *channel.slot = channel.hostBuffer64 + offset;
     } else if (channel.hostBuffer32) {
-      std::copy_n(channel.hostBuffer32 + offset, nFrames, channel.scratch.data());
+      WidenSamples(channel.hostBuffer32 + offset, nFrames, channel.scratch.data());
     }
   }
   for (ChannelData& channel : mOutChannels) {
@@ -329,7 +341,7 @@ void IProcessor::LoadChunk(int offset, int nFrames) noexcept {
 void IProcessor::StoreChunk(int offset, int nFrames) noexcept {
   for (ChannelData& channel : mOutChannels) {
     if (!channel.hostBuffer32) continue;
-    for (int i = 0; i < nFrames; ++i) channel.hostBuffer32[offset + i] = static_cast<float>(channel.scratch[i]);
+    NarrowSamples(channel.scratch.data(), nFrames, channel.hostBuffer32 + offset);
   }
 }
 
