@@ -60,7 +60,7 @@ struct Kernels {
   void (*levelAboveThreshold)(const double* level, const double* logLevel, const double* thresholdDb, double* over,
                               int n) noexcept;
   // The serial part, one one-pole step per frame for each state:
-  //   state := target + (state - target) x coefficient,
+  //   state := state x coefficient + target x (1 - coefficient),
   // the attack coefficient for a target above the state. The input meter
   // follows inputPeak, the level envelope follows over; the boost rises
   // towards 4 when over jumps more than 5 dB past the envelope and falls

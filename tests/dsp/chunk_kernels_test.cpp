@@ -132,5 +132,51 @@ TEST(ChunkKernels, LongEnvelopeRunsStayTogether) {
   }
 }
 
+// The envelopes step as state c + target (1 - c), not as the plain
+// target + (state - target) c: each step rounds differently by an ulp or so.
+// Over the slowest release at the highest internal rate (1 s at 4 x 192 kHz)
+// the envelope must stay within 8e-12 dB of the plain reading, which keeps
+// the gain within 1e-12; the meters within 1e-12 of their level (they reach
+// the editor as 32-bit floats).
+TEST(ChunkKernels, EnvelopesStayWithTheirPlainReading) {
+  constexpr double kRate = 4 * 192000.0;
+  auto pole = [&](double seconds) { return std::exp(-1.0 / (seconds * kRate)); };
+  const EnvelopeCoefficients c{pole(0.01), pole(0.6), pole(5e-6), pole(1.0), 0.1, 0.99999, pole(0.01), pole(0.6)};
+  std::vector<const Kernels*> builds = VectorKernels();
+  builds.push_back(&BaselineKernels());
+  for (const Kernels* k : builds) {
+    SCOPED_TRACE(k->name);
+    std::mt19937_64 random(7);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    EnvelopeState state{};
+    double inputLevel = 0.0, envelope = 0.0, meterLevel = 0.0;
+    auto plain = [](double s, double t, double attack, double release) { return t + (s - t) * (t > s ? attack : release); };
+    constexpr int kChunk = 64;
+    double peak[kChunk], over[kChunk], envelopeDb[kChunk], boost[kChunk];
+    double loudness = 1.0, worstDb = 0.0, worstMeter = 0.0;
+    for (int chunk = 0; chunk < static_cast<int>(8 * kRate) / kChunk; ++chunk) {
+      // Bursts of noise at a new loudness every 0.25 s, and 2 s of silence every 4 s.
+      const int frame = chunk * kChunk;
+      if (frame % static_cast<int>(0.25 * kRate) < kChunk) loudness = std::exp(noise(random));
+      const bool silent = frame % static_cast<int>(4 * kRate) >= static_cast<int>(2 * kRate);
+      for (int i = 0; i < kChunk; ++i) {
+        peak[i] = silent ? 0.0 : std::fabs(0.3 * loudness * noise(random));
+        over[i] = peak[i] > 1e-25 ? std::max(0.0, 20.0 * std::log10(peak[i]) + 60.0) : 0.0;
+      }
+      k->followEnvelopes(c, state, peak, over, envelopeDb, boost, kChunk, peak, kChunk);
+      for (int i = 0; i < kChunk; ++i) {
+        inputLevel = plain(inputLevel, peak[i], c.inAttack, c.inRelease);
+        envelope = plain(envelope, over[i], c.attack, c.release);
+        meterLevel = plain(meterLevel, peak[i], c.meterAttack, c.meterRelease);
+        worstDb = std::max(worstDb, std::fabs(envelopeDb[i] - envelope));
+      }
+      worstMeter = std::max({worstMeter, std::fabs(state.inputLevel - inputLevel) / std::max(inputLevel, 1e-20),
+                             std::fabs(state.meterLevel - meterLevel) / std::max(meterLevel, 1e-20)});
+    }
+    EXPECT_LT(worstDb, 8e-12);
+    EXPECT_LT(worstMeter, 1e-12);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::chunk
