@@ -30,13 +30,24 @@ constexpr double kFilterOffHz = 10.0;                // Detector HPF at its mini
 
 inline double DbToLinear(double db) { return std::exp(db * kDbToLinear); }
 
-// One glide step of a control. A one-pole step can stall one ulp beside its
-// target (the product rounds back to the same value), so a value that close
-// snaps onto the target: 100 % Parallel is then exactly dry.
-inline double Glide(SmoothedControl& control) {
-  control.step();
-  if (std::fabs(control.current - control.target) < 1e-12) control.current = control.target;
-  return control.current;
+// A control's glide over a chunk, in which its target and coefficient c stay
+// put: after i + 1 one-pole steps it is target + (current - target) c^(i+1),
+// so with the powers of c at hand the chunk is one pass that vectorises rather
+// than a recursion. It rounds differently from stepping, by an ulp or two of
+// the distance. A one-pole step can stall one ulp beside its target, so a
+// value within 1e-12 of it snaps onto it: 100 % Parallel is then exactly dry.
+void GlideOverChunk(SmoothedControl& control, const double* powers, double* __restrict out, int n) {
+  const double target = control.target;
+  if (control.snap) {
+    std::fill_n(out, n, target);
+  } else {
+    const double distance = control.current - target;
+    for (int i = 0; i < n; ++i) {
+      const double value = target + distance * powers[i];
+      out[i] = std::fabs(value - target) < 1e-12 ? target : value;
+    }
+  }
+  control.current = out[n - 1];
 }
 
 }  // namespace
@@ -275,23 +286,25 @@ void vantor::GlideControls(const DetectorSettings& s, int n) {
     return;
   }
   c.holdsConstants = false;
-  // The glides run on local copies: the four recursions then overlap instead
-  // of waiting on stores to members that the array writes might alias.
-  SmoothedControl threshold = mThreshold, compensation = mCompensation, parallel = mParallel,
-                  impetus = mImpetus;
-  for (int i = 0; i < n; ++i) {
-    const double thresholdDb = Glide(threshold);
-    const double compensationDb = Glide(compensation);
-    c.dryShare[i] = Glide(parallel) * 0.01;
-    c.impetus[i] = Glide(impetus);
-    c.thresholdDb[i] = thresholdDb;
-    c.makeupLinear[i] = makeupDb(thresholdDb, compensationDb) * kDbToLinear;
-  }
-  mThreshold = threshold;
-  mCompensation = compensation;
-  mParallel = parallel;
-  mImpetus = impetus;
+  GlideOverChunk(mThreshold, GlidePowers(mThreshold.coefficient), c.thresholdDb, n);
+  GlideOverChunk(mCompensation, GlidePowers(mCompensation.coefficient), c.makeupLinear, n);
+  for (int i = 0; i < n; ++i) c.makeupLinear[i] = makeupDb(c.thresholdDb[i], c.makeupLinear[i]) * kDbToLinear;
   mVectorMath->exp(c.makeupLinear, c.makeupLinear, n);
+  GlideOverChunk(mParallel, GlidePowers(mParallel.coefficient), c.dryShare, n);
+  for (int i = 0; i < n; ++i) c.dryShare[i] *= 0.01;
+  GlideOverChunk(mImpetus, GlidePowers(mImpetus.coefficient), c.impetus, n);
+}
+
+// c, c^2, ... c^kChunkFrames for a glide's coefficient c, made again only when
+// the coefficient changes (with the sample rate).
+const double* vantor::GlidePowers(double coefficient) {
+  ChunkScratch& c = mChunk;
+  if (c.glideCoefficient != coefficient) {
+    double power = 1.0;
+    for (double& p : c.glidePowers) p = power *= coefficient;
+    c.glideCoefficient = coefficient;
+  }
+  return c.glidePowers;
 }
 
 // Input meter peak, the detector's peak d (through the high-pass when it is

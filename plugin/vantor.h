@@ -104,6 +104,7 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   // kChunkFrames frames starting at `first` (SignalPath.cpp).
   void ProcessChunk(const DetectorSettings& s, int first, int n);
   void GlideControls(const DetectorSettings& s, int n);
+  const double* GlidePowers(double coefficient);
   void MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n);
   void FilterDetector(const DetectorSettings& s, int n);
   void FollowEnvelopes(const DetectorSettings& s, int n);
@@ -223,6 +224,9 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
       bool operator==(const Constants&) const = default;
     };
     Constants constants{};
+    // The powers of the glides' coefficient (GlidePowers).
+    alignas(64) double glidePowers[kChunkFrames];
+    double glideCoefficient = -1.0;
     bool holdsConstants = false;
     double certainlyBelowThreshold = 0.0;  // a linear level, while the constants hold
   };
