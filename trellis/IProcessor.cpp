@@ -42,15 +42,42 @@ ChannelRange Clip(int first, int n, int size) {
 
 // The host's 32-bit samples to and from the 64-bit buffers the processing
 // reads and writes, every frame of every channel: built for AVX2 as well
-// (four conversions per instruction rather than two), chosen when the module
-// loads.
-__attribute__((target_clones("avx2", "default"))) void WidenSamples(const float* in, int n, double* out) noexcept {
-  for (int i = 0; i < n; ++i) out[i] = in[i];
+// (four conversions per instruction rather than two) and chosen when the
+// module loads. A plain check at load rather than an ifunc: a sanitizer's
+// runtime is not ready yet when ifuncs are resolved.
+template <typename From, typename To>
+[[gnu::always_inline]] inline void ConvertSamples(const From* in, int n, To* out) noexcept {
+  for (int i = 0; i < n; ++i) out[i] = static_cast<To>(in[i]);
 }
 
-__attribute__((target_clones("avx2", "default"))) void NarrowSamples(const double* in, int n, float* out) noexcept {
-  for (int i = 0; i < n; ++i) out[i] = static_cast<float>(in[i]);
+void WidenSamplesBaseline(const float* in, int n, double* out) noexcept { ConvertSamples(in, n, out); }
+void NarrowSamplesBaseline(const double* in, int n, float* out) noexcept { ConvertSamples(in, n, out); }
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void WidenSamplesAvx2(const float* in, int n, double* out) noexcept {
+  ConvertSamples(in, n, out);
 }
+[[gnu::target("avx2")]] void NarrowSamplesAvx2(const double* in, int n, float* out) noexcept {
+  ConvertSamples(in, n, out);
+}
+#endif
+
+struct SampleConverters {
+  void (*widen)(const float* in, int n, double* out) noexcept;
+  void (*narrow)(const double* in, int n, float* out) noexcept;
+};
+
+SampleConverters ChooseSampleConverters() noexcept {
+#if defined(__x86_64__)
+  __builtin_cpu_init();  // needed before __builtin_cpu_supports in a static initialiser
+  if (__builtin_cpu_supports("avx2")) return {&WidenSamplesAvx2, &NarrowSamplesAvx2};
+#endif
+  return {&WidenSamplesBaseline, &NarrowSamplesBaseline};
+}
+
+const SampleConverters kSampleConverters = ChooseSampleConverters();
+
+void WidenSamples(const float* in, int n, double* out) noexcept { kSampleConverters.widen(in, n, out); }
+void NarrowSamples(const double* in, int n, float* out) noexcept { kSampleConverters.narrow(in, n, out); }
 
 }  // namespace
 
