@@ -6,6 +6,8 @@
 //    designs the converter filters (each run in a child process that loads its
 //    own copy of the module, so nothing is shared with earlier runs);
 //  - ActivateSecond: `activate` of another instance at the same rate;
+//  - IdleCpuPerInstance: CPU that activated instances use while the host
+//    waits, as a share of one core per instance;
 //  - RssPerInstance: resident memory that one more activated instance adds at
 //    the largest host block (4096), HiRes off and on, averaged over a batch
 //    (measured in a child process, after a first instance has warmed up
@@ -182,8 +184,39 @@ void BM_RssPerInstance(benchmark::State& state) {
                                                benchmark::Counter::OneK::kIs1024);
 }
 
+// CPU time that activated instances use while the host only waits (no
+// processing, no editor): 60 instances, as one per track of a large project,
+// for 2 s; reported as the share of one core that each instance takes.
+void BM_IdleCpuPerInstance(benchmark::State& state) {
+  constexpr int kInstances = 60;
+  constexpr double kSeconds = 2.0;
+  double share = 0.0;
+  for (auto _ : state) {
+    share = InChild([]() -> double {
+      clapHost::Host host;
+      auto module = SharedModule();
+      if (!module) return NAN;
+      std::vector<std::unique_ptr<Instance>> instances;
+      for (int i = 0; i < kInstances; ++i) {
+        instances.push_back(std::make_unique<Instance>(module, host, false));
+        instances.back()->plugin->activate(kRate, 1, 4096);
+      }
+      timespec start{}, stop{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+      const timespec wait{static_cast<time_t>(kSeconds), 0};
+      nanosleep(&wait, nullptr);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &stop);
+      const double used = static_cast<double>(stop.tv_sec - start.tv_sec) + 1e-9 * static_cast<double>(stop.tv_nsec - start.tv_nsec);
+      return used / kSeconds / kInstances;
+    });
+  }
+  if (std::isnan(share)) state.SkipWithError("child failed");
+  state.counters["core_percent"] = 100.0 * share;
+}
+
 }  // namespace
 
+BENCHMARK(BM_IdleCpuPerInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RssPerInstance)->ArgName("hires")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActivateFirst)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActivateSecond)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -46,7 +46,12 @@ void IApiBase::SendParameterValueFromAPI(int paramIdx, double value, bool normal
 
 void IApiBase::CreateTimer() {
   DestroyTimer();
-  mTimer = Timer::Create([this](Timer& timer) { OnTimer(timer); }, kIdleTimerPeriodMs);
+  mTimer = Timer::Create([this](Timer& timer) { OnTimer(timer); },
+                         EditorIsOpen() ? kIdleTimerPeriodMs : kBackgroundTimerPeriodMs);
+}
+
+void IApiBase::OnEditorOpenChanged(bool open) {
+  if (mTimer) mTimer->SetInterval(open ? kIdleTimerPeriodMs : kBackgroundTimerPeriodMs);
 }
 
 void IApiBase::DestroyTimer() {

@@ -27,7 +27,12 @@ class IApiBase : public IPluginCore {
   static constexpr int kParamQueueSize = 512;
   static constexpr int kMidiQueueSize = 32;
   static constexpr int kSysExQueueSize = 4;
+  // The idle timer ticks often while an editor is open (meters, displays)
+  // and seldom otherwise, when it only hands on what the audio thread left
+  // for the main thread: a project with an instance on every track then
+  // does not wake the machine thousands of times a second.
   static constexpr int kIdleTimerPeriodMs = 20;
+  static constexpr int kBackgroundTimerPeriodMs = 100;
 
   explicit IApiBase(const Config& config);
   ~IApiBase() override;
@@ -59,6 +64,7 @@ class IApiBase : public IPluginCore {
   void DestroyTimer();
   void OnTimer(Timer& timer);
   virtual void OnIdle() {}
+  void OnEditorOpenChanged(bool open) override;
 
   // Host identification (constructor of the binding).
   void SetHost(const char* name, int version);

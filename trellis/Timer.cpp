@@ -26,6 +26,17 @@ class LinuxTimerWorker {
 
   ~LinuxTimerWorker() { Stop(); }
 
+  void SetInterval(uint32_t intervalMs) {
+    if (std::this_thread::get_id() == mWorkerId.load(std::memory_order_acquire)) {
+      // From inside the callback: the state lives while this thread runs, and
+      // the stop mutex may be held by a thread that is joining this one.
+      SetPeriod(*mState, intervalMs);
+      return;
+    }
+    std::lock_guard stopLock(mStopMutex);
+    if (!mStopped) SetPeriod(*mState, intervalMs);
+  }
+
   LinuxTimerWorker(const LinuxTimerWorker&) = delete;
   LinuxTimerWorker& operator=(const LinuxTimerWorker&) = delete;
 
@@ -68,6 +79,14 @@ class LinuxTimerWorker {
     bool stop = false;
   };
 
+  static void SetPeriod(State& state, uint32_t periodMs) {
+    {
+      std::lock_guard stateLock(state.mutex);
+      state.periodMs = static_cast<int64_t>(periodMs);
+    }
+    state.wakeUp.notify_all();
+  }
+
   static void RequestStop(State& state) {
     {
       std::lock_guard stateLock(state.mutex);
@@ -80,10 +99,12 @@ class LinuxTimerWorker {
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(state.mutex);
     while (!state.stop) {
-      const auto deadline = Clock::now() + std::chrono::milliseconds(state.periodMs);
-      // Waiting for the same deadline again after every wake-up keeps
-      // spurious wake-ups from shortening the period.
-      while (!state.stop && Clock::now() < deadline) {
+      const auto waitStart = Clock::now();
+      // The deadline is worked out again after every wake-up: a spurious one
+      // leaves it where it was, and SetInterval moves it.
+      for (;;) {
+        const auto deadline = waitStart + std::chrono::milliseconds(state.periodMs);
+        if (state.stop || Clock::now() >= deadline) break;
         state.wakeUp.wait_until(lock, deadline);
       }
       if (state.stop) break;
@@ -109,6 +130,8 @@ class Timer_impl final : public Timer {
   ~Timer_impl() override { mWorker.Stop(); }
 
   void Stop() override { mWorker.Stop(); }
+
+  void SetInterval(uint32_t intervalMs) override { mWorker.SetInterval(intervalMs); }
 
  private:
   // Declared before the worker: the worker (and its thread) must be gone

@@ -21,6 +21,11 @@ class Timer {
   // Joins the worker (through Stop) unless called from the callback itself.
   virtual ~Timer() = default;
 
+  // Any thread, the callback's own included. The wait in progress and every
+  // later one last intervalMs from the end of the last call: a shorter
+  // interval can make the next call come at once. Ignored after Stop.
+  virtual void SetInterval(uint32_t intervalMs) = 0;
+
   // Any thread. After Stop returns no further call of the callback begins; a
   // call in progress on another thread is waited for. Called from inside the
   // callback it does not wait. Idempotent.

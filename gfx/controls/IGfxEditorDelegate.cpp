@@ -150,16 +150,21 @@ void IGfxEditorDelegate::CommitTypedValue(IGfxContext& g, int paramIdx, double n
 
 void* IGfxEditorDelegate::OpenWindow(void* parent) {
   CloseWindow();
-  std::lock_guard lock(mGraphicsLock);
-  mGraphics = CreateGraphics();
-  if (!mGraphics) return nullptr;
-  if (mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.f) {
-    mGraphics->Resize(mLastWidth, mLastHeight, mLastScale, true);
+  void* window = nullptr;
+  {
+    std::lock_guard lock(mGraphicsLock);
+    mGraphics = CreateGraphics();
+    if (!mGraphics) return nullptr;
+    if (mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.f) {
+      mGraphics->Resize(mLastWidth, mLastHeight, mLastScale, true);
+    }
+    if (mScreenScale != 1.f) mGraphics->SetScreenScale(mScreenScale);
+    mEditorOpen.store(true, std::memory_order_release);
+    // The window runs LayoutUI and OnUIOpen once its surface exists.
+    window = mGraphics->OpenWindow(parent);
   }
-  if (mScreenScale != 1.f) mGraphics->SetScreenScale(mScreenScale);
-  mEditorOpen.store(true, std::memory_order_release);
-  // The window runs LayoutUI and OnUIOpen once its surface exists.
-  return mGraphics->OpenWindow(parent);
+  OnEditorOpenChanged(true);
+  return window;
 }
 
 void IGfxEditorDelegate::CloseWindow() {
@@ -167,6 +172,7 @@ void IGfxEditorDelegate::CloseWindow() {
   if (mClosing) return;
   mClosing = true;
   OnUIClose();
+  const bool wasOpen = EditorIsOpen();
   {
     std::lock_guard lock(mGraphicsLock);
     mEditorOpen.store(false, std::memory_order_release);
@@ -179,6 +185,7 @@ void IGfxEditorDelegate::CloseWindow() {
       mGraphics = nullptr;
     }
   }
+  if (wasOpen) OnEditorOpenChanged(false);
   mClosing = false;
 }
 

@@ -93,6 +93,8 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   IGfxContext* GetUI() const { return mGraphics; }
   // Any thread.
   bool EditorIsOpen() const { return mEditorOpen.load(std::memory_order_acquire); }
+  // Main thread, after the editor has opened or closed.
+  virtual void OnEditorOpenChanged(bool /*open*/) {}
   // Any thread: runs f(context) while the context can neither close nor draw;
   // does nothing when the editor is closed.
   void WithEditor(const std::function<void(IGfxContext&)>& f);

@@ -119,7 +119,7 @@ TEST_F(HiRes, TurningBackDuringTheFadeOutFadesBackInWithoutSwitching) {
   for (int j = 0; j < 240; ++j) ASSERT_NEAR(out[j], 0.5 * (1.0 - 0.9 * (240 - j) / 720), 1e-12) << j;
   for (size_t j = 240; j < out.size(); ++j) ASSERT_EQ(out[j], 0.5) << "direct, no latency: " << j;
   for (int b = 0; b < 10; ++b) plugin->process(buffers);
-  PumpMainThread(std::chrono::milliseconds(100));
+  PumpMainThread(std::chrono::milliseconds(300));  // a few idle ticks
   EXPECT_FALSE(host.calls().contains("request_restart"));
   EXPECT_EQ(Latency(), 0u);
 }

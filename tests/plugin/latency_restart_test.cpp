@@ -29,10 +29,10 @@ class LatencyRestart : public VantorTest {
     for (int b = 0; b < blocks; ++b) plugin->process(buffers);
   }
   // Lets the idle timer see the audio thread's latest state (it runs every
-  // 20 ms), then runs what it handed to the main thread, as a host's main
-  // loop that comes round after that would.
+  // 100 ms with no editor open), then runs what it handed to the main
+  // thread, as a host's main loop that comes round after that would.
   void Settle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
     while (std::chrono::steady_clock::now() < until) {
       plugin->pump();

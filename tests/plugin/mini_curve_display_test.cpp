@@ -148,7 +148,7 @@ TEST_F(MiniCurveDisplay, AnObservingHostHearsOfChanges) {
     SteadyPeak(0.5, 10);  // activation's own parameter changes pass
     while (plugin->pump()) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     while (plugin->pump()) {
     }
     host.calls().clear();

@@ -1,5 +1,6 @@
-// The periodic timer's lifecycle: repeated calls, and the guarantees of Stop
-// from another thread, from its own callback, twice, and right after Create.
+// The periodic timer's lifecycle: repeated calls, the guarantees of Stop
+// from another thread, from its own callback, twice, and right after Create,
+// and changes of its interval.
 // Waits poll with generous limits; nothing here measures speed.
 #include <gtest/gtest.h>
 
@@ -104,6 +105,33 @@ TEST(TimerStop, CallbackStoppingItselfWhileTheOwnerStopsItDoesNotDeadlock) {
   timer->Stop();
   EXPECT_TRUE(callbackDone.load());
   EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(TimerInterval, AShorterIntervalEndsTheWaitInProgressAndALongerOneHoldsTheNextCall) {
+  std::atomic<int> calls{0};
+  auto timer = Timer::Create([&](Timer&) { ++calls; }, 60000);
+  ASSERT_NE(timer, nullptr);
+  std::this_thread::sleep_for(20ms);
+  timer->SetInterval(1);
+  ASSERT_TRUE(WaitFor([&] { return calls.load() >= 2; }));
+
+  timer->SetInterval(60000);
+  const int settled = calls.load() + 1;  // a call under way may still count
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LE(calls.load(), settled);
+
+  // From inside the callback as well.
+  auto self = Timer::Create([&](Timer& t) {
+    if (++calls > 0) t.SetInterval(60000);
+  }, 1);
+  ASSERT_NE(self, nullptr);
+  const int before = calls.load();
+  ASSERT_TRUE(WaitFor([&] { return calls.load() > before; }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(calls.load(), before + 1);
+  self->Stop();
+  timer->Stop();
+  timer->SetInterval(1);  // ignored once stopped
 }
 
 }  // namespace
