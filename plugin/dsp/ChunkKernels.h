@@ -1,8 +1,8 @@
 // The array passes of the compressor's detector and gain stage over one chunk
 // of frames, in a baseline x86-64 build and AVX2+FMA and AVX-512 builds chosen
 // at run time (4 or 8 doubles per step, fused multiply-adds), so the plug-in
-// still loads on any x86-64 CPU. The two builds run the same formulas; they differ only
-// by rounding (a fused multiply-add rounds once).
+// still loads on any x86-64 CPU. The three builds run the same formulas; they
+// differ only by rounding (a fused multiply-add rounds once).
 //
 // Every kernel reads and writes frames [0, n); an output array never
 // overlaps an input array. NaN and infinite input samples read as 0 wherever
