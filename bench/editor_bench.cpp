@@ -4,7 +4,7 @@
 // The second is what a playing session pays sixty times a second.
 #include <benchmark/benchmark.h>
 
-#include "plugin/EditorLayout.h"
+#include "plugin/editor/EditorLayout.h"
 #include "tests/editor/EditorTestSupport.h"
 
 namespace {

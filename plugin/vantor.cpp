@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "plugin/FactoryPresets.h"
+#include "plugin/presets/FactoryPresets.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/RemoteControlPages.h"
 

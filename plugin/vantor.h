@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "plugin/GainReductionHistory.h"
-#include "plugin/LoadedPreset.h"
+#include "plugin/presets/LoadedPreset.h"
 #include "plugin/Oversampler.h"
-#include "plugin/PresetBrowser.h"
+#include "plugin/presets/PresetBrowser.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/dsp/ChunkKernels.h"
 #include "plugin/dsp/Envelope.h"

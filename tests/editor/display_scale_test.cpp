@@ -7,8 +7,8 @@
 #include <optional>
 #include <sstream>
 
-#include "plugin/DisplayScale.h"
-#include "plugin/EditorLayout.h"
+#include "plugin/editor/DisplayScale.h"
+#include "plugin/editor/EditorLayout.h"
 
 namespace editortest {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "plugin/EditorLayout.h"
+#include "plugin/editor/EditorLayout.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/editor/GuiTestFixture.h"
 #include "tools/assets/PresetBarGeometry.h"

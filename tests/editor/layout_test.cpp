@@ -10,7 +10,7 @@
 #include "gfx/controls/IOdometerControl.h"
 #include "gfx/controls/IRasterScaleCornerDragControl.h"
 #include "gfx/controls/ITextControl.h"
-#include "plugin/EditorLayout.h"
+#include "plugin/editor/EditorLayout.h"
 #include "tests/editor/EditorTestSupport.h"
 
 namespace editortest {

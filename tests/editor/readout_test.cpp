@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "plugin/EditorLayout.h"
+#include "plugin/editor/EditorLayout.h"
 #include "tests/editor/EditorTestSupport.h"
 
 namespace editortest {

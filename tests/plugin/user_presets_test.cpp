@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "host/PresetDiscovery.h"
-#include "plugin/UserPresetFolder.h"
+#include "plugin/presets/UserPresetFolder.h"
 #include "tests/plugin/VantorFixture.h"
 
 namespace vantorTest {

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "plugin/UserPresetFolder.h"
+#include "plugin/presets/UserPresetFolder.h"
 #include "tests/editor/GuiTestFixture.h"
 
 #include <X11/extensions/Xdamage.h>

@@ -3,7 +3,7 @@
 // demo, and every refusal leaving no file behind.
 #include "tests/render/RenderToolRunner.h"
 
-#include "plugin/UserPresetFolder.h"
+#include "plugin/presets/UserPresetFolder.h"
 
 #include "host/AudioBuffers.h"
 #include "host/Events.h"

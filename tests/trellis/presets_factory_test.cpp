@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/FactoryPresets.h"
+#include "plugin/presets/FactoryPresets.h"
 #include "plugin/ParameterTable.h"
 #include "trellis/IPluginCore.h"
 

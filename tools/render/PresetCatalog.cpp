@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "host/PresetDiscovery.h"
-#include "plugin/UserPresetFolder.h"
+#include "plugin/presets/UserPresetFolder.h"
 #include "tools/render/RenderError.h"
 
 namespace quillmere::render {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gfx/controls/IPopupMenuControl.h"
-#include "plugin/PresetBrowser.h"
+#include "plugin/presets/PresetBrowser.h"
 
 namespace quillmere::editor {
 

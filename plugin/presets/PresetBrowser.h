@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/FactoryPresetGroups.h"
+#include "plugin/presets/FactoryPresetGroups.h"
 
 namespace quillmere {
 

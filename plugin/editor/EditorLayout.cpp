@@ -1,5 +1,5 @@
 // Vantor's editor layout.
-#include "plugin/EditorLayout.h"
+#include "plugin/editor/EditorLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "gfx/controls/IMessageControl.h"
 #include "gfx/controls/IOdometerControl.h"
 #include "gfx/controls/IRasterScaleCornerDragControl.h"
-#include "plugin/DisplayScale.h"
+#include "plugin/editor/DisplayScale.h"
 #include "plugin/ParameterTable.h"
 #include "trellis/paths/ResourceLookup.h"
 

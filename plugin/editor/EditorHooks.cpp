@@ -2,8 +2,8 @@
 // the layout it gets, the idle feed of the number displays and the display
 // scale remembered when the editor closes, and the report of missing artwork.
 #include "gfx/linux/IGfxX11.h"
-#include "plugin/DisplayScale.h"
-#include "plugin/EditorLayout.h"
+#include "plugin/editor/DisplayScale.h"
+#include "plugin/editor/EditorLayout.h"
 #include "plugin/vantor.h"
 
 using namespace quillmere;

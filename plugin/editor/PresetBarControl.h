@@ -10,7 +10,7 @@
 #include "gfx/IControl.h"
 #include "gfx/controls/IBitmapBase.h"
 #include "gfx/controls/IPopupMenuControl.h"
-#include "plugin/PresetBrowser.h"
+#include "plugin/presets/PresetBrowser.h"
 
 namespace quillmere::editor {
 

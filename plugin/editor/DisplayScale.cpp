@@ -1,5 +1,5 @@
 // Reading and writing the display-scale preference file.
-#include "plugin/DisplayScale.h"
+#include "plugin/editor/DisplayScale.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

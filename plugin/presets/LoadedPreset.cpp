@@ -1,5 +1,5 @@
 // The loaded preset's record (see LoadedPreset.h).
-#include "plugin/LoadedPreset.h"
+#include "plugin/presets/LoadedPreset.h"
 
 namespace quillmere {
 

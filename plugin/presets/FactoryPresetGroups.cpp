@@ -1,6 +1,6 @@
 // The group of every factory preset slot, chosen by hand from what the preset
 // was made for (its name and settings), so nothing is guessed at run time.
-#include "plugin/FactoryPresetGroups.h"
+#include "plugin/presets/FactoryPresetGroups.h"
 
 #include <iterator>
 

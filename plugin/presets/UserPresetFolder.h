@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/UserPresetFile.h"
+#include "plugin/presets/UserPresetFile.h"
 
 namespace quillmere::presets {
 

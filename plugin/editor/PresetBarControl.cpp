@@ -1,10 +1,10 @@
 // The preset bar (see PresetBarControl.h).
-#include "plugin/PresetBarControl.h"
+#include "plugin/editor/PresetBarControl.h"
 
 #include <algorithm>
 
 #include "gfx/IGfxContext.h"
-#include "plugin/PresetMenu.h"
+#include "plugin/editor/PresetMenu.h"
 
 namespace quillmere::editor {
 

@@ -1,5 +1,5 @@
 // Reading and writing the user preset format (see UserPresetFile.h).
-#include "plugin/UserPresetFile.h"
+#include "plugin/presets/UserPresetFile.h"
 
 #include <bit>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The factory presets. Presets 48 to 89 are presets 6 to 47 again with HiRes on
 // and "HiRes " before the name, so only the originals are listed here.
-#include "plugin/FactoryPresets.h"
+#include "plugin/presets/FactoryPresets.h"
 
 #include <iterator>
 #include <string>

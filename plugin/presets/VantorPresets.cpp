@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "plugin/UserPresetFolder.h"
+#include "plugin/presets/UserPresetFolder.h"
 #include "plugin/vantor.h"
 
 using namespace quillmere;

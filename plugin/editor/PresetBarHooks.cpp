@@ -2,7 +2,7 @@
 // editor, and its text fed on every idle tick from the loaded preset and the
 // current values.
 #include "gfx/IGfxContext.h"
-#include "plugin/PresetBarControl.h"
+#include "plugin/editor/PresetBarControl.h"
 #include "plugin/vantor.h"
 
 void vantor::AttachEditorPresetBar(trellis::gfx::IGfxContext& g) {

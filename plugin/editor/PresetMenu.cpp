@@ -1,5 +1,5 @@
 // The preset menu's items (see PresetMenu.h).
-#include "plugin/PresetMenu.h"
+#include "plugin/editor/PresetMenu.h"
 
 namespace quillmere::editor {
 

@@ -1,5 +1,5 @@
 // The user preset folder (see UserPresetFolder.h).
-#include "plugin/UserPresetFolder.h"
+#include "plugin/presets/UserPresetFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "plugin/PresetBrowser.h"
-#include "plugin/UserPresetFile.h"
+#include "plugin/presets/PresetBrowser.h"
+#include "plugin/presets/UserPresetFile.h"
 
 namespace quillmere {
 
