@@ -6,6 +6,10 @@
 # strip leaves the .comment and .note sections in).
 #
 # The .deb only:
+# - the artwork lives once, in /usr/share/vantor/Vantor.resources, where
+#   Debian keeps architecture-independent data; the CLAP module's resource
+#   folder links to it, and so does the LV2 bundle's when it holds the same
+#   files (the editor opens its files through either link);
 # - the editor's font is Debian's: Roboto-Regular.ttf in each resource folder
 #   becomes a relative link to the file fonts-roboto-unhinted installs, and the
 #   font's licence copy goes, since the package no longer ships the font;
@@ -17,6 +21,9 @@
 #
 # Reads CPACK_VANTOR_SYSTEM_FONT, the installed path of the font the .deb
 # links to, from the CPack configuration.
+
+# Globs list links as they are, never following them into the folder they name.
+cmake_policy(VERSION 3.25)
 
 set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 
@@ -43,6 +50,44 @@ endforeach()
 
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
+endif()
+
+# Lists a folder's files with their hashes, to tell whether two copies agree.
+function(folder_fingerprint folder out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
+  list(SORT files)
+  set(print "")
+  foreach(f IN LISTS files)
+    file(SHA256 "${folder}/${f}" hash)
+    string(APPEND print "${f}=${hash};")
+  endforeach()
+  set(${out} "${print}" PARENT_SCOPE)
+endfunction()
+
+# Replaces a folder by a relative link to the shared artwork (the link stays
+# within /usr, as Debian policy wants).
+function(link_to_shared_artwork folder installed_folder)
+  get_filename_component(parent "${installed_folder}" DIRECTORY)
+  file(RELATIVE_PATH target "${parent}" "${shared_artwork}")
+  file(REMOVE_RECURSE "${folder}")
+  file(CREATE_LINK "${target}" "${folder}" SYMBOLIC)
+endfunction()
+
+set(prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
+set(shared_artwork "${prefix}/share/vantor/Vantor.resources")
+set(clap_artwork "${prefix}/lib/clap/Vantor.resources")
+set(lv2_artwork "${prefix}/lib/lv2/Vantor.lv2/Vantor.resources")
+if(IS_DIRECTORY "${stage}${clap_artwork}" AND NOT IS_SYMLINK "${stage}${clap_artwork}")
+  folder_fingerprint("${stage}${clap_artwork}" clap_print)
+  file(MAKE_DIRECTORY "${stage}${prefix}/share/vantor")
+  file(COPY "${stage}${clap_artwork}/" DESTINATION "${stage}${shared_artwork}")
+  link_to_shared_artwork("${stage}${clap_artwork}" "${clap_artwork}")
+  if(IS_DIRECTORY "${stage}${lv2_artwork}" AND NOT IS_SYMLINK "${stage}${lv2_artwork}")
+    folder_fingerprint("${stage}${lv2_artwork}" lv2_print)
+    if(lv2_print STREQUAL clap_print)
+      link_to_shared_artwork("${stage}${lv2_artwork}" "${lv2_artwork}")
+    endif()
+  endif()
 endif()
 
 # The link is relative: it stays within /usr (Debian policy), and it resolves

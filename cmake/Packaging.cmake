@@ -6,8 +6,9 @@
 #   P/share/man/man1/vantor-render.1.gz
 #   P/share/doc/vantor/          (copyright, changelog.gz, README, the tool's --help text)
 # The .deb installs it under /usr; the .tar.gz under vantor-<version>/, with
-# an INSTALL text at its top. The .deb alone takes the editor's font from
-# Debian's fonts-roboto-unhinted instead of a copy (cmake/PackageStaging.cmake).
+# an INSTALL text at its top. The .deb alone keeps the artwork once in
+# /usr/share/vantor, linked from the resource folders, and takes the editor's
+# font from Debian's fonts-roboto-unhinted (cmake/PackageStaging.cmake).
 set(VANTOR_CLAP_INSTALL_DIR lib/clap)
 set(VANTOR_LV2_INSTALL_DIR lib/lv2)
 set(VANTOR_DOC_INSTALL_DIR share/doc/vantor)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the packages with scripts/package in a scratch folder and checks them:
 # lintian finds nothing to warn about in the .deb; its files, paths,
-# permissions, computed Depends line and lack of maintainer scripts; the editor
-# font linked to Debian's fonts-roboto-unhinted; the manual page, changelog and
+# permissions, computed Depends line and lack of maintainer scripts; one copy
+# of the artwork in /usr/share/vantor that the plug-ins' resource folders link
+# to, with the editor font linked to Debian's fonts-roboto-unhinted; the
+# manual page, changelog and
 # copyright file; the same layout in the .tar.gz under vantor-<version>/ (with
 # the font itself) and its INSTALL text; the LV2 bundle in both when the build
 # made one; the extracted .deb's module loading through the host with its
@@ -53,7 +55,9 @@ listing="$work/deb-listing"
 dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' >"$listing"
 expect() { grep -qxF -e "$1" "$listing" || { cat "$listing"; fail "the .deb lacks '$1'"; }; }
 expect "-rw-r--r-- root/root ./usr/lib/clap/Vantor.clap"
-expect "drwxr-xr-x root/root ./usr/lib/clap/Vantor.resources/"
+# The artwork, once, in /usr/share; the module's resource folder is a link.
+expect "lrwxrwxrwx root/root ./usr/lib/clap/Vantor.resources"
+expect "drwxr-xr-x root/root ./usr/share/vantor/Vantor.resources/"
 expect "-rwxr-xr-x root/root ./usr/bin/vantor-render"
 expect "-rw-r--r-- root/root ./usr/share/doc/vantor/vantor-render.txt"
 expect "-rw-r--r-- root/root ./usr/share/doc/vantor/copyright"
@@ -61,22 +65,25 @@ expect "-rw-r--r-- root/root ./usr/share/doc/vantor/changelog.gz"
 expect "-rw-r--r-- root/root ./usr/share/man/man1/vantor-render.1.gz"
 for name in vantor_bg2 knob smallknob button outgr ratiostack top_slide bot_slide topVU botVU numberstack; do
   for density in "" @2x @3x; do
-    expect "-rw-r--r-- root/root ./usr/lib/clap/Vantor.resources/$name$density.png"
+    expect "-rw-r--r-- root/root ./usr/share/vantor/Vantor.resources/$name$density.png"
   done
 done
 # The font is Debian's: a link, and no licence copy for a font not shipped.
-expect "lrwxrwxrwx root/root ./usr/lib/clap/Vantor.resources/Roboto-Regular.ttf"
+expect "lrwxrwxrwx root/root ./usr/share/vantor/Vantor.resources/Roboto-Regular.ttf"
 if grep -e '/Roboto-LICENSE.txt$' "$listing"; then fail "the .deb ships the licence of a font it does not ship"; fi
 if grep -v -e ' ./usr/lib/clap/' -e ' ./usr/lib/lv2/Vantor.lv2/' -e ' ./usr/bin/vantor-render$' \
-     -e ' ./usr/share/doc/vantor/' -e ' ./usr/share/man/man1/vantor-render.1.gz$' \
+     -e ' ./usr/share/doc/vantor/' -e ' ./usr/share/man/man1/vantor-render.1.gz$' -e ' ./usr/share/vantor/' \
      -e ' ./usr/$' -e ' ./usr/bin/$' -e ' ./usr/lib/$' -e ' ./usr/lib/lv2/$' -e ' ./usr/share/$' \
      -e ' ./usr/share/doc/$' -e ' ./usr/share/man/$' -e ' ./usr/share/man/man1/$' "$listing"; then
-  fail "the .deb installs files outside /usr/lib/clap, /usr/lib/lv2/Vantor.lv2, vantor-render, its manual and docs"
+  fail "the .deb installs files outside /usr/lib/clap, /usr/lib/lv2/Vantor.lv2, /usr/share/vantor, vantor-render, its manual and docs"
 fi
 grep -q "vantor-render \[options\] INPUT OUTPUT" <(dpkg-deb --fsys-tarfile "$deb" |
   tar -xO ./usr/share/doc/vantor/vantor-render.txt) || fail "the docs lack vantor-render's --help text"
 
 dpkg-deb -x "$deb" "$work/root"
+# What a host sees under /usr/lib, through the links (the font's stays
+# unresolved until the font package is in place below).
+(cd "$work/root/usr" && find -L lib ! -type d | sort) >"$work/deb-lib-files"
 
 # --- the manual page: found by man under the package's man folder, renders
 # without a warning, and names every option of the tool's --help
@@ -109,8 +116,8 @@ done
 
 # --- the LV2 bundle, when the build made one: all of it, stripped, read-only
 if [ -d "$lv2_built" ]; then
-  diff <(cd "$lv2_built" && find . -mindepth 1 ! -name Roboto-LICENSE.txt | sort) \
-       <(cd "$work/root/usr/lib/lv2/Vantor.lv2" && find . -mindepth 1 | sort) ||
+  diff <(cd "$lv2_built" && find . -mindepth 1 ! -type d ! -name Roboto-LICENSE.txt | sort) \
+       <(cd "$work/root/usr/lib/lv2/Vantor.lv2" && find -L . -mindepth 1 ! -type d | sort) ||
     fail "the .deb's /usr/lib/lv2/Vantor.lv2 differs from the bundle the build made"
   for so in "$work/root/usr/lib/lv2/Vantor.lv2"/*.so; do
     [ "$(stat -c %a "$so")" = 644 ] || fail "$so is not mode 644"
@@ -121,11 +128,12 @@ else
 fi
 
 # --- the .tar.gz: the same files under vantor-<version>/, plus INSTALL, with
-# the font and its licence themselves rather than a link
+# the artwork, the font and its licence themselves rather than links
 tar -tzf "$tarball" | sed "s|^vantor-$version/||" | grep -v '/$' | sort >"$work/tar-files"
-sed -n 's|^.* \./usr/||p' "$listing" | sed 's| -> .*||' | grep -v -e '/$' -e '^$' | sort >"$work/deb-files"
+sed -n 's|^.* \./usr/||p' "$listing" | grep -v -e '/$' -e '^$' -e '^lib/' -e '^share/vantor/' >"$work/deb-files"
+sort -o "$work/deb-files" "$work/deb-files" "$work/deb-lib-files"
 diff <(grep -vx -e INSTALL -e '.*/Roboto-LICENSE.txt' "$work/tar-files") "$work/deb-files" ||
-  fail "the tarball's layout differs from the .deb's"
+  fail "the tarball's layout differs from the one the .deb shows through its links"
 grep -qx INSTALL "$work/tar-files" || fail "the tarball has no INSTALL text"
 grep -qx lib/clap/Vantor.resources/Roboto-LICENSE.txt "$work/tar-files" || fail "the tarball lacks the font's licence"
 tar -tvzf "$tarball" "vantor-$version/lib/clap/Vantor.resources/Roboto-Regular.ttf" | grep -q '^-' ||
