@@ -14,10 +14,10 @@
 #   becomes a relative link to the file fonts-roboto-unhinted installs, and the
 #   font's licence copy goes, since the package no longer ships the font;
 # - Depends is computed from the staged binaries with dpkg-shlibdeps, as CPack
-#   would, ahead of the packages the configuration names. CPack's own computation is off because it
-#   also adds ldconfig calls to the maintainer scripts for any shared object
-#   under /usr/lib/<folder>, which a plug-in module is not: nothing here goes on
-#   the library search path.
+#   would, ahead of the packages the configuration names. CPack's own
+#   computation is off because it also adds ldconfig calls to the maintainer
+#   scripts for any shared object under /usr/lib/<folder>, which a plug-in
+#   module is not: nothing here goes on the library search path.
 #
 # Reads CPACK_VANTOR_SYSTEM_FONT, the installed path of the font the .deb
 # links to, from the CPack configuration.
