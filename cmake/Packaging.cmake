@@ -1,12 +1,19 @@
 # Installation layout and packages. `cmake --install <build> --prefix P` and
 # both packages share one layout:
 #   P/lib/clap/Vantor.clap and P/lib/clap/Vantor.resources/   (the CLAP folder hosts scan)
+#   P/lib/lv2/Vantor.lv2/                                     (the LV2 bundle, when the build makes one)
 #   P/bin/vantor-render
-#   P/share/doc/vantor/                                       (the tool's --help text, README)
+#   P/share/man/man1/vantor-render.1.gz
+#   P/share/doc/vantor/          (copyright, changelog.gz, README, the tool's --help text)
 # The .deb installs it under /usr; the .tar.gz under vantor-<version>/, with
-# an INSTALL text at its top.
+# an INSTALL text at its top. The .deb alone keeps the artwork once in
+# /usr/share/vantor, linked from the resource folders, and takes the editor's
+# font from Debian's fonts-roboto-unhinted (cmake/PackageStaging.cmake).
 set(VANTOR_CLAP_INSTALL_DIR lib/clap)
+set(VANTOR_LV2_INSTALL_DIR lib/lv2)
 set(VANTOR_DOC_INSTALL_DIR share/doc/vantor)
+set(VANTOR_MAN_INSTALL_DIR share/man/man1)
+set(VANTOR_LV2_BUNDLE_DIR ${CMAKE_BINARY_DIR}/lv2/Vantor.lv2)
 
 # A loadable module, not an executable: read-only like every shared library.
 install(TARGETS Vantor LIBRARY DESTINATION ${VANTOR_CLAP_INSTALL_DIR}
@@ -15,8 +22,38 @@ install(DIRECTORY ${VANTOR_RESOURCES_DIR} DESTINATION ${VANTOR_CLAP_INSTALL_DIR}
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The LV2 bundle is installed as the build left it, when it did make one.
+install(DIRECTORY ${VANTOR_LV2_BUNDLE_DIR} DESTINATION ${VANTOR_LV2_INSTALL_DIR} OPTIONAL
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+  DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# What scripts/install builds: every plug-in edition and the tool.
+add_custom_target(vantor_shipped)
+add_dependencies(vantor_shipped Vantor)
+foreach(target vantor-render Vantor_lv2)
+  if(TARGET ${target})
+    add_dependencies(vantor_shipped ${target})
+  endif()
+endforeach()
+
+# Compressed as Debian wants them: the highest level, no name or time stamp.
+function(vantor_gzip_for_install source destination)
+  get_filename_component(name ${source} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/doc/${name}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND gzip -9n -c ${source} > ${compressed}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}")
+  add_custom_target(vantor_gzip_${name} ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${destination})
+endfunction()
+
 if(TARGET vantor-render)
   install(TARGETS vantor-render RUNTIME DESTINATION bin)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/vantor-render.1.in ${CMAKE_BINARY_DIR}/man/vantor-render.1 @ONLY)
+  vantor_gzip_for_install(${CMAKE_BINARY_DIR}/man/vantor-render.1 ${VANTOR_MAN_INSTALL_DIR})
   # The tool's own --help text is its manual.
   set(render_help ${CMAKE_BINARY_DIR}/doc/vantor-render.txt)
   add_custom_command(
@@ -28,12 +65,16 @@ if(TARGET vantor-render)
   add_custom_target(vantor_render_help ALL DEPENDS ${render_help})
   install(FILES ${render_help} DESTINATION ${VANTOR_DOC_INSTALL_DIR})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${VANTOR_DOC_INSTALL_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+  DESTINATION ${VANTOR_DOC_INSTALL_DIR})
+# Its version is the package's: a version bump without a changelog entry fails
+# the package test.
+vantor_gzip_for_install(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${VANTOR_DOC_INSTALL_DIR})
 
 set(CPACK_PACKAGE_NAME vantor)
 set(CPACK_PACKAGE_VENDOR "Quillmere Audio")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Vantor dynamics compressor (CLAP plug-in) and its vantor-render tool")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dynamics compressor plug-in for CLAP and LV2 hosts")
 set(CPACK_PACKAGE_CONTACT "Quillmere Audio <support@quillmere.audio>")
 set(CPACK_PACKAGE_FILE_NAME vantor-${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -46,14 +87,22 @@ set(CPACK_DEBIAN_FILE_NAME vantor_${PROJECT_VERSION}_amd64.deb)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vantor dynamics compressor, a CLAP audio plug-in
-A feed-forward peak compressor with twelve parameters, 94 factory presets,
-a sidechain input and a rescalable bitmap editor. Installs Vantor.clap and
-its artwork into /usr/lib/clap, where every CLAP host on Linux looks, and
-vantor-render, which renders audio files through the plug-in.")
-# Dependencies come from the binaries themselves (dpkg-shlibdeps).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The synopsis line is CPACK_PACKAGE_DESCRIPTION_SUMMARY, which must not start
+# with the package name (Debian policy 3.4.1); this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vantor by Quillmere Audio is a feed-forward peak compressor with twelve
+parameters, 94 factory presets, a sidechain input and a rescalable bitmap
+editor. The package installs Vantor.clap and its artwork into /usr/lib/clap
+and the Vantor.lv2 bundle into /usr/lib/lv2, where CLAP and LV2 hosts on
+Linux look, and vantor-render, which renders audio files through the
+plug-in.")
+# Depends comes from the staged binaries (dpkg-shlibdeps in
+# cmake/PackageStaging.cmake, which says why CPack's own is off) and the font
+# the editor links to.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageStaging.cmake)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-roboto-unhinted)
+set(CPACK_VANTOR_SYSTEM_FONT /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf)
 
 # The tarball alone gets the INSTALL text at its top.
 set(VANTOR_TARBALL_EXTRA_DIR ${PROJECT_SOURCE_DIR}/packaging/tarball)

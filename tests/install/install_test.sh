@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the README's first command, scripts/install, as a new user would, with
 # HOME and the build folder in a scratch folder, then checks what it left:
-# the module with its artwork in ~/.clap, vantor-render in ~/.local/bin (and
-# the hint that it is not on PATH), the rendered demo, and an installed module
-# that a host loads and whose editor shows the artwork.
+# the module with its artwork in ~/.clap, the LV2 bundle in ~/.lv2 when the
+# build made one, vantor-render in ~/.local/bin (and the hint that it is not on
+# PATH) with a manual page man finds from there, the rendered demo, and an
+# installed module that a host loads and whose editor shows the artwork.
 #   install_test.sh SOURCE-ROOT SCRATCH-FOLDER INSTALLED-MODULE-CHECKER VERSION
 set -euo pipefail
 root="$1" work="$2" checker="$3"
@@ -29,6 +30,16 @@ for f in .clap/Vantor.clap .clap/Vantor.resources/vantor_bg2.png .clap/Vantor.re
   [ -f "$HOME/$f" ] || fail "~/$f was not installed"
 done
 [ -x "$HOME/.local/bin/vantor-render" ] || fail "~/.local/bin/vantor-render was not installed"
+# man looks beside the bin folders on PATH, so this is what `man vantor-render`
+# opens once ~/.local/bin is on it.
+[ "$(env -u MANPATH PATH="$HOME/.local/bin:$PATH" man -w vantor-render 2>/dev/null)" = "$HOME/.local/share/man/man1/vantor-render.1" ] ||
+  fail "man does not find vantor-render's page from ~/.local/bin"
+bundle="$VANTOR_BUILD_DIR/lv2/Vantor.lv2"
+if [ -d "$bundle" ]; then
+  diff -r "$bundle" "$HOME/.lv2/Vantor.lv2" || fail "~/.lv2/Vantor.lv2 differs from the bundle the build made"
+else
+  [ ! -e "$HOME/.lv2" ] || fail "~/.lv2 was made though the build made no LV2 bundle"
+fi
 grep -q "not on your PATH" "$log" || { cat "$log"; fail "no hint that ~/.local/bin is not on PATH"; }
 for f in demo-input.wav demo-output.wav demo-plot.png; do
   [ -s "$VANTOR_DEMO_DIR/$f" ] || fail "the demo did not write $f"
