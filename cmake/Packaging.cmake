@@ -30,7 +30,7 @@ install(DIRECTORY ${VANTOR_LV2_BUNDLE_DIR} DESTINATION ${VANTOR_LV2_INSTALL_DIR}
 # What scripts/install builds: every plug-in edition and the tool.
 add_custom_target(vantor_shipped)
 add_dependencies(vantor_shipped Vantor)
-foreach(target vantor-render Vantor_lv2)
+foreach(target vantor-render VantorLv2)
   if(TARGET ${target})
     add_dependencies(vantor_shipped ${target})
   endif()
