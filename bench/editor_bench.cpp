@@ -4,6 +4,9 @@
 // The second is what a playing session pays sixty times a second.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
+#include "gfx/controls/IBitmapMeterControl.h"
 #include "plugin/editor/EditorLayout.h"
 #include "tests/editor/EditorTestSupport.h"
 
@@ -64,5 +67,31 @@ void BM_EditorOneKnobFrame(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_EditorOneKnobFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A meter tick while music plays: both meters step to a new level, which
+// mostly shows a film-strip frame not drawn just before (a swell from -50 to
+// -6 dB and back over 40 ticks).
+void BM_EditorMeterTickFrame(benchmark::State& state) {
+  WithEditor(state, [&](BenchEditor& editor) {
+    using Meter = trellis::gfx::IBitmapMeterControl<1>;
+    auto* upper = dynamic_cast<Meter*>(editor.graphics->GetControlWithTag(quillmere::editor::kUpperMeterTag));
+    auto* lower = dynamic_cast<Meter*>(editor.graphics->GetControlWithTag(quillmere::editor::kLowerMeterTag));
+    if (!upper || !lower) {
+      state.SkipWithError("no meters");
+      return;
+    }
+    double now = 1000.0;
+    int tick = 0;
+    for (auto _ : state) {
+      const double swell = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(tick++ % 40) / 40.0);
+      const double level = std::pow(10.0, (-50.0 + 44.0 * swell) / 20.0);
+      now += 1.0 / 60.0;
+      upper->ApplyLevel(level, now);
+      lower->ApplyLevel(level * 0.5, now);
+      benchmark::DoNotOptimize(editor.graphics->DrawDirty());
+    }
+  });
+}
+BENCHMARK(BM_EditorMeterTickFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 // What an open editor costs the host's process, through the built module and
-// the project's host on a real X server (Mesa's software GL, as on a machine
-// without a GPU driver): resident memory with the editor open against the
-// loaded, active plug-in alone, what is left after it closes, and the time
-// from the host's first clap.gui call to the first frame on screen.
+// the project's host on a real X server (as on a machine without a GPU
+// driver; set VANTOR_EDITOR_GLX=1 to measure GL presentation): resident
+// memory with the editor open against the loaded, active plug-in alone, what
+// is left after it closes, the time from the host's first clap.gui call to
+// the first frame on screen, and the CPU an open editor adds while audio
+// plays and the meters move.
 //
 // One iteration per run: each counter is a single measurement in MB or ms.
 // Run one scale per process (--benchmark_filter=.../100) for a cold start.
@@ -12,6 +14,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +48,9 @@ double ProcessCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Audio runs on its own thread as in a host, so that the meters move.
+// Audio runs on its own thread as in a host, so that the meters move: a
+// sawtooth whose level swells and falls between about -50 and -6 dBFS twice a
+// second, so the meters keep showing new frames as in music.
 class AudioThread {
  public:
   explicit AudioThread(clapHost::PluginInstance& plugin) : mPlugin(plugin) {
@@ -61,8 +66,11 @@ class AudioThread {
     clapHost::AudioBuffers buffers({2}, {2}, 256);
     mPlugin.startProcessing();
     for (uint32_t block = 0; !mStop; ++block) {
+      // One swell every 0.5 s at 48 kHz.
+      const double phase = double(block * 256 % 24000) / 24000.0;
+      const double gain = std::pow(10.0, (-50.0 + 44.0 * (0.5 - 0.5 * std::cos(2.0 * M_PI * phase))) / 20.0);
       for (uint32_t i = 0; i < 256; ++i) {
-        const double x = 0.5 * ((block * 256 + i) % 97) / 97.0;
+        const double x = gain * ((block * 256 + i) % 97) / 97.0;
         buffers.setInput(0, 0, i, x);
         buffers.setInput(0, 1, i, -x);
       }
@@ -161,10 +169,19 @@ void BM_EditorMemory(benchmark::State& state) {
   }
 
   double closed = 0, open = 0, reopened = 0, after = 0, openMs = 0, openCpuMs = 0, openRunningCpuPct = 0;
+  double closedRunningCpuPct = 0;
+  // Long enough for the meters' few-percent cost to stand above the noise.
+  constexpr auto kCpuWindow = 3000ms;
+  const auto cpuPercentOver = [](std::chrono::milliseconds window) {
+    const double start = ProcessCpuMs();
+    std::this_thread::sleep_for(window);
+    return (ProcessCpuMs() - start) / double(window.count()) * 100.0;
+  };
   for (auto _ : state) {
     AudioThread audio(*plugin);
     std::this_thread::sleep_for(300ms);
     closed = ResidentMB();
+    closedRunningCpuPct = cpuPercentOver(kCpuWindow);
 
     bool drawn = false;
     {
@@ -180,9 +197,8 @@ void BM_EditorMemory(benchmark::State& state) {
       state.SkipWithError("the editor did not open and draw");
       break;
     }
-    const double runningCpu = ProcessCpuMs();
-    std::this_thread::sleep_for(700ms);  // meters moving, frames drawn
-    openRunningCpuPct = (ProcessCpuMs() - runningCpu) / 700.0 * 100.0;
+    std::this_thread::sleep_for(300ms);  // past the first frames
+    openRunningCpuPct = cpuPercentOver(kCpuWindow);  // meters moving, frames drawn
     open = ResidentMB();
     CloseEditor(gui, plugin->clap());
 
@@ -200,8 +216,10 @@ void BM_EditorMemory(benchmark::State& state) {
   state.counters["closed_again_over_closed_MB"] = after - closed;
   state.counters["open_to_first_frame_ms"] = openMs;
   state.counters["open_to_first_frame_cpu_ms"] = openCpuMs;
-  // Audio, meters and drawing together, in % of one core.
+  // Audio, meters and drawing together, in % of one core; and what the open
+  // editor adds to the same audio without one.
   state.counters["open_running_cpu_pct"] = openRunningCpuPct;
+  state.counters["editor_while_playing_cpu_pct"] = openRunningCpuPct - closedRunningCpuPct;
 
   plugin.reset();
   module.reset();

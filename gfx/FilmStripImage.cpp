@@ -65,6 +65,7 @@ FilmStripImage::FilmStripImage(FilmStripLayout layout, cairo_surface_t* pieces, 
 }
 
 FilmStripImage::~FilmStripImage() {
+  if (mRowsSurface) cairo_surface_destroy(mRowsSurface);
   cairo_surface_destroy(mSurface);
   munmap(mRows, mRowsBytes);
   cairo_surface_destroy(mPieces);
@@ -88,6 +89,37 @@ cairo_surface_t* FilmStripImage::Compose(int y0, int y1) {
   for (int frame = first; frame <= last; ++frame) mLastUse[size_t(frame)] = ++mUseCounter;
   if (composed) cairo_surface_mark_dirty(mSurface);
   return mSurface;
+}
+
+cairo_surface_t* FilmStripImage::ComposeRows(int y0, int y1) {
+  y0 = std::clamp(y0, 0, mLayout.height);
+  y1 = std::clamp(y1, y0, mLayout.height);
+  const int frameHeight = mLayout.FrameHeight();
+  if (y1 == y0 || frameHeight <= 0) return nullptr;
+  if (!mRowsSurface || cairo_image_surface_get_height(mRowsSurface) < y1 - y0) {
+    if (mRowsSurface) cairo_surface_destroy(mRowsSurface);
+    mRowsSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mLayout.width, y1 - y0);
+    if (cairo_surface_status(mRowsSurface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(mRowsSurface);
+      mRowsSurface = nullptr;
+      return nullptr;
+    }
+  }
+  cairo_surface_flush(mRowsSurface);
+  uint8_t* out = cairo_image_surface_get_data(mRowsSurface);
+  const size_t outStride = size_t(cairo_image_surface_get_stride(mRowsSurface));
+  const uint8_t* in = cairo_image_surface_get_data(mPieces);
+  const size_t inStride = size_t(cairo_image_surface_get_stride(mPieces));
+  for (int y = y0; y < y1; ++y) {
+    const int frame = y / frameHeight, row = y % frameHeight;
+    uint8_t* target = out + size_t(y - y0) * outStride;
+    for (const FilmStripLayout::Span& span : mLayout.spans[size_t(frame)]) {
+      std::memcpy(target + size_t(span.x0) * 4, in + size_t(span.sy + row) * inStride + size_t(span.sx) * 4,
+                  size_t(span.x1 - span.x0) * 4);
+    }
+  }
+  cairo_surface_mark_dirty(mRowsSurface);
+  return mRowsSurface;
 }
 
 void FilmStripImage::ComposeFrame(int frame) {
@@ -136,6 +168,8 @@ void FilmStripImage::Trim() {
 }
 
 void FilmStripImage::ReleaseAll() {
+  if (mRowsSurface) cairo_surface_destroy(mRowsSurface);
+  mRowsSurface = nullptr;
   if (mComposedCount == 0) return;
   madvise(mRows, mRowsBytes, MADV_DONTNEED);
   std::fill(mLastUse.begin(), mLastUse.end(), 0);

@@ -36,9 +36,17 @@ class FilmStripImage {
   // other rows may hold nothing meaningful. Valid until the next call. Not
   // thread-safe: the callers share one image under a lock.
   cairo_surface_t* Compose(int y0, int y1);
+  // Rows [y0, y1) of the strip (clamped) composed into a small surface of
+  // their own, row y0 at its top; null when the range is empty. For a
+  // pixel-exact placement, where no resampling reaches beyond the rows: the
+  // same pixels as the strip's surface gives, without reserving the strip's
+  // frames. Its memory is reused from one call to the next, so a moving meter
+  // (a new frame on most ticks) costs a copy of its rows and no page faults.
+  // Valid until the next call.
+  cairo_surface_t* ComposeRows(int y0, int y1);
   // Gives memory back down to the budget, the frames drawn longest ago first.
   void Trim();
-  // Gives the memory of every composed frame back.
+  // Gives the memory of every composed frame, and of the rows surface, back.
   void ReleaseAll();
   // Frames composed at the moment.
   int ComposedFrames() const { return mComposedCount; }
@@ -53,6 +61,7 @@ class FilmStripImage {
   void* mRows;  // reserved address space for every row of the strip
   size_t mRowsBytes;
   cairo_surface_t* mSurface;
+  cairo_surface_t* mRowsSurface = nullptr;  // ComposeRows's surface
   size_t mStride;
   int mBudgetFrames;
   std::vector<uint64_t> mLastUse;  // per frame; 0: not composed

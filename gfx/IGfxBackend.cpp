@@ -356,6 +356,20 @@ std::mutex& SharedSourceMutex() {
 }
 }  // namespace
 
+namespace {
+// Whether user space is device space moved by whole pixels: a bitmap drawn
+// there needs no resampling.
+bool IsWholePixelPlacement(cairo_t* cr) {
+  double ox = 0.0, oy = 0.0, xx = 1.0, xy = 0.0, yx = 0.0, yy = 1.0;
+  cairo_user_to_device(cr, &ox, &oy);
+  cairo_user_to_device(cr, &xx, &xy);
+  cairo_user_to_device(cr, &yx, &yy);
+  const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+  return near(ox, std::round(ox)) && near(oy, std::round(oy)) && near(xx - ox, 1.0) && near(xy - oy, 0.0) &&
+         near(yx - ox, 0.0) && near(yy - oy, 1.0);
+}
+}  // namespace
+
 void IGfxBackend::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY,
                              const IBlend* blend) {
   if (!bitmap.api || !mCr) return;
@@ -377,6 +391,23 @@ void IGfxBackend::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int src
   cairo_clip(mCr);
   cairo_surface_t* source = image->Surface();
   FilmStripImage* strip = image->Strip();
+  const double alpha = blend ? std::clamp(int(255.f * blend->weight), 0, 255) / 255.0 : 1.0;
+  if (strip && IsWholePixelPlacement(mCr)) {
+    // One bitmap pixel on one device pixel: only the rows shown are composed,
+    // into memory that is reused, and nothing beyond them is painted.
+    const int y0 = std::clamp(int(std::floor(double(srcY) * k)), 0, strip->Height());
+    const int y1 = std::clamp(int(std::ceil((double(srcY) + double(bounds.H())) * k)), y0, strip->Height());
+    if (cairo_surface_t* rows = strip->ComposeRows(y0, y1)) {
+      cairo_rectangle(mCr, 0.0, y0, image->GetWidth(), y1 - y0);
+      cairo_clip(mCr);
+      cairo_set_source_surface(mCr, rows, 0.0, y0);
+      cairo_pattern_set_filter(cairo_get_source(mCr), CAIRO_FILTER_NEAREST);
+      cairo_set_operator(mCr, OperatorFor(blend));
+      cairo_paint_with_alpha(mCr, alpha);
+    }
+    cairo_restore(mCr);
+    return;
+  }
   if (strip) {
     // The rows the bounds show, and as many again as the resampling filter
     // reaches beyond them (more where the image is shrunk).
@@ -392,7 +423,6 @@ void IGfxBackend::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int src
   cairo_pattern_set_filter(cairo_get_source(mCr), CAIRO_FILTER_BEST);
   cairo_pattern_set_extend(cairo_get_source(mCr), CAIRO_EXTEND_PAD);
   cairo_set_operator(mCr, OperatorFor(blend));
-  const double alpha = blend ? std::clamp(int(255.f * blend->weight), 0, 255) / 255.0 : 1.0;
   cairo_paint_with_alpha(mCr, alpha);
   cairo_restore(mCr);
   if (strip) strip->Trim();

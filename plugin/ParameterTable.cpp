@@ -26,7 +26,11 @@ void InitVantorParams(trellis::IEditorDelegate& delegate) {
   hiRes.SetDisplayText(0, "Off");
   hiRes.SetDisplayText(1, "On");
 
-  delegate.GetParam(kDetectorHPF)->InitDouble("Detector HPF", 10.0, 10.0, 200.0, 1.0, "Hz");
+  // At its minimum the detector runs unfiltered: the value reads "Off" there
+  // (typed "off" in any case, or "10 Hz", selects it); it is stored as 10.
+  trellis::IParam& detectorHpf = *delegate.GetParam(kDetectorHPF);
+  detectorHpf.InitDouble("Detector HPF", 10.0, 10.0, 200.0, 1.0, "Hz");
+  detectorHpf.SetDisplayText(10.0, "Off");
 
   trellis::IParam& sidechain = *delegate.GetParam(kSidechain);
   sidechain.InitEnum("Sidechain", 0, 2);

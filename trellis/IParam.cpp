@@ -1,6 +1,8 @@
 // Parameter model: initialisers, constrain and normalised mapping, display and parsing.
 #include "trellis/IParam.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -226,9 +228,10 @@ void IParam::GetBounds(double& minValue, double& maxValue) const {
 
 // ---- Display texts ----
 
-const char* IParam::GetLabel() const {
-  // A value that has its own text (an enum's "8:1") needs no unit after it.
-  return GetDisplayText(static_cast<double>(Int()))[0] != '\0' ? "" : mLabel;
+const char* IParam::GetLabelFor(double value) const {
+  // A value that has its own text (an enum's "8:1", a minimum's "Off") needs
+  // no unit after it.
+  return GetDisplayText(value)[0] != '\0' ? "" : mLabel;
 }
 
 const char* IParam::GetDisplayText(double value) const {
@@ -245,7 +248,7 @@ const char* IParam::GetDisplayTextAtIdx(int index, double* value) const {
 
 bool IParam::MapDisplayText(const char* text, double* value) const {
   for (const DisplayTextEntry& entry : mDisplayTexts) {
-    if (std::strcmp(entry.text, text) == 0) {
+    if (::strcasecmp(entry.text, text) == 0) {
       if (value) *value = entry.value;
       return true;
     }

@@ -167,7 +167,13 @@ class IParam {
   // Queries.
   const char* GetName() const { return mName; }
   const char* GetGroup() const { return mGroup; }
-  const char* GetLabel() const;
+  // The unit shown after the current value: "" when that value has a text of
+  // its own ("8:1", "Off"), else the unit label.
+  const char* GetLabel() const { return GetLabelFor(Value()); }
+  // The same for any `value` in real units.
+  const char* GetLabelFor(double value) const;
+  // The unit label whatever the value ("Hz" also while the value reads "Off").
+  const char* GetUnitLabel() const { return mLabel; }
   void GetBounds(double& minValue, double& maxValue) const;
   double GetMin() const { return mMin; }
   double GetMax() const { return mMax; }
@@ -190,7 +196,7 @@ class IParam {
   const char* GetDisplayText(double value) const;
   // The caller keeps `index` in range.
   const char* GetDisplayTextAtIdx(int index, double* value = nullptr) const;
-  // Finds the first entry whose text equals `text` exactly (case-sensitive).
+  // Finds the first entry whose text equals `text`, ignoring ASCII case.
   bool MapDisplayText(const char* text, double* value) const;
 
   // Formatting and parsing: main thread; these may allocate.

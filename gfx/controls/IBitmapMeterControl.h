@@ -81,8 +81,11 @@ class IBitmapMeterControl : public IBitmapControl {
     }
     // 20 / ln 10: decibels from the natural logarithm.
     const double dB = mLevel < 1e-26 ? -1000.0 : 8.685889638065037 * std::log(mLevel);
+    // Redrawn only when the film strip shows another frame: a level that
+    // moves within one frame (a steady signal) costs no drawing at all.
+    const int shown = FrameForValue(mBitmap.N, GetValue(0));
     SetValue(MeterPosition(mMeterMap, dB + double(mDbOffset)), 0);
-    SetDirty(false);
+    if (FrameForValue(mBitmap.N, GetValue(0)) != shown) SetDirty(false);
   }
 
   // Replaces the map; the level state stays, so the next message shows the

@@ -53,10 +53,11 @@ std::optional<double> UnitFactor(const std::string& typed, const std::string& la
 
 std::string ParamValueText(const IParam& param, double value) {
   std::string text;
-  param.GetDisplay(param.Constrain(value), false, text, true);
+  const double real = param.Constrain(value);
+  param.GetDisplay(real, false, text, true);
   // Exactly what the host's parameter list shows: the label follows unless
-  // the value has a name of its own ("8:1", "On").
-  const char* label = param.GetLabel();
+  // the value has a name of its own ("8:1", "On", "Off").
+  const char* label = param.GetLabelFor(real);
   if (label && *label) {
     text += ' ';
     text += label;
@@ -87,7 +88,7 @@ std::optional<double> ParseParamValueText(const IParam& param, std::string_view 
   double number = 0.0;
   const auto [rest, error] = std::from_chars(begin, end, number);
   if (error != std::errc() || rest == begin) return std::nullopt;
-  const std::optional<double> factor = UnitFactor(std::string(rest, end), Folded(param.GetLabel()));
+  const std::optional<double> factor = UnitFactor(std::string(rest, end), Folded(param.GetUnitLabel()));
   if (!factor) return std::nullopt;
   const double value = number * *factor;
   if (!std::isfinite(value)) return std::nullopt;

@@ -1,10 +1,8 @@
-// X11/GLX editor window: opening and closing, the display timer, event
-// translation, pointer services, clipboard, XDND drops and presentation (GL,
-// or X images where GLX is unusable).
+// X11 editor window: opening and closing, the display timer, event
+// translation, pointer services, clipboard, XDND drops and presentation (X
+// images, shared with the server where it can; GL only on request).
 #include "gfx/linux/IGfxX11.h"
 
-#include <GL/gl.h>
-#include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,7 +14,9 @@
 #include <vector>
 
 #include "gfx/IGfxContextDelegate.h"
+#include "gfx/linux/GlxFunctions.h"
 #include "gfx/linux/LinuxInput.h"
+#include "gfx/linux/XShmFrame.h"
 #include "gfx/linux/XdgOpen.h"
 
 #ifndef GL_BGRA
@@ -127,10 +127,15 @@ struct IGfxX11::State {
   Window window = 0;
   Window parent = 0;
   Colormap colormap = 0;
+  // GL presentation, only when asked for: the functions and the context.
+  const GlxFunctions* gl = nullptr;
   GLXContext glContext = nullptr;
-  // Presentation without GL: X images drawn with this context.
+  // Presentation as X images drawn with this context, through shared memory
+  // where the server allows it.
   Visual* imageVisual = nullptr;
   GC imageGC = nullptr;
+  XShmFrame shmFrame;
+  bool shmUsable = false;
   bool viewInitialized = false;
   bool topLevel = false;
   Atom wmDeleteWindow = None;
@@ -196,6 +201,14 @@ std::unique_lock<std::recursive_mutex> IGfxX11::LockWindow() const {
 
 float IGfxX11::PointScale() const { return GetScreenScale() * GetDrawScale(); }
 
+const char* IGfxX11::PresentationName() const {
+  auto lock = LockWindow();
+  const State& st = *mState;
+  if (!st.window) return "";
+  if (st.glContext) return "glx";
+  return st.shmUsable ? "shm-images" : "images";
+}
+
 void* IGfxX11::GetWindow() {
   auto lock = LockWindow();
   return reinterpret_cast<void*>(mState->window);
@@ -225,16 +238,18 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
 
   // The editor draws in 2D only: no depth buffer, which would cost a
   // window's worth of memory for nothing.
+  // GL is loaded only when the user asks for it: no GL library is opened otherwise.
   int visualAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
-  XVisualInfo* glVisual = mForceImagePresentation ? nullptr : glXChooseVisual(display, screen, visualAttributes);
+  st.gl = !mForceImagePresentation && GlxPresentationRequested() ? LoadGlxFunctions() : nullptr;
+  XVisualInfo* glVisual = st.gl ? st.gl->ChooseVisual(display, screen, visualAttributes) : nullptr;
   if (glVisual) {
-    st.glContext = glXCreateContext(display, glVisual, nullptr, True);
+    st.glContext = st.gl->CreateContext(display, glVisual, nullptr, True);
     if (!st.glContext) {
       XFree(glVisual);
       glVisual = nullptr;
     }
   }
-  // Without a usable GLX (no visual, no context), frames go as X images.
+  // Without GL (not asked for, or no visual or context), frames go as X images.
   XVisualInfo imageVisual{};
   if (!glVisual && !XMatchVisualInfo(display, screen, 24, TrueColor, &imageVisual)) return fail();
   if (!glVisual && !IsSurfaceVisual(imageVisual)) return fail();
@@ -306,10 +321,10 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
   freeVisual();
   st.copySubBuffer = nullptr;
   if (st.glContext) {
-    if (const char* extensions = glXQueryExtensionsString(display, screen);
+    if (const char* extensions = st.gl->QueryExtensionsString(display, screen);
         extensions && HasExtension(extensions, "GLX_MESA_copy_sub_buffer")) {
       st.copySubBuffer = reinterpret_cast<State::CopySubBufferFn>(
-          glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+          st.gl->GetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
     }
   }
 
@@ -317,11 +332,11 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
   XStoreName(display, st.window, kWindowTitle);
 
   ActivateGLContext();
-  if (st.glContext && !glGetString(GL_VERSION)) {
+  if (st.glContext && !st.gl->GetString(GL_VERSION)) {
     // A context without usable OpenGL functions: X images, where the
     // window's visual allows them.
     DeactivateGLContext();
-    glXDestroyContext(display, st.glContext);
+    st.gl->DestroyContext(display, st.glContext);
     st.glContext = nullptr;
     st.copySubBuffer = nullptr;
     if (!imageFallbackPossible) return fail();
@@ -330,6 +345,9 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
     st.imageVisual = windowVisual;
     st.imageGC = XCreateGC(display, st.window, 0, nullptr);
     if (!st.imageGC) return fail();
+    // No exposure events for shared-memory puts either.
+    XSetGraphicsExposures(display, st.imageGC, False);
+    st.shmUsable = !mForcePlainImages && XShmFrame::Available(display);
   }
 
   OnViewInitialized(nullptr);
@@ -358,7 +376,7 @@ void IGfxX11::CloseWindow() {
   if (!st.display) return;
   Display* display = st.display;
 
-  if (st.glContext && st.window) glXMakeCurrent(display, st.window, st.glContext);
+  if (st.glContext && st.window) st.gl->MakeCurrent(display, st.window, st.glContext);
   if (st.viewInitialized) OnViewDestroyed();
   st.viewInitialized = false;
   RestoreParentXdndProperties();
@@ -374,10 +392,12 @@ void IGfxX11::CloseWindow() {
   st.currentCursor = st.blankCursor = 0;
 
   if (st.glContext) {
-    glXMakeCurrent(display, None, nullptr);
-    glXDestroyContext(display, st.glContext);
+    st.gl->MakeCurrent(display, None, nullptr);
+    st.gl->DestroyContext(display, st.glContext);
     st.glContext = nullptr;
   }
+  st.shmFrame.Destroy();
+  st.shmUsable = false;
   if (st.imageGC) XFreeGC(display, st.imageGC);
   st.imageGC = nullptr;
   st.imageVisual = nullptr;
@@ -396,7 +416,7 @@ void IGfxX11::CloseWindow() {
 
 void IGfxX11::OnViewDestroyed() {
   // Called with the GL context current, when there is one.
-  if (mState->texture && mState->glContext) glDeleteTextures(1, &mState->texture);
+  if (mState->texture && mState->glContext) mState->gl->DeleteTextures(1, &mState->texture);
   mState->texture = 0;
   mState->textureW = mState->textureH = 0;
   IGfxBackend::OnViewDestroyed();
@@ -407,13 +427,13 @@ void IGfxX11::OnViewDestroyed() {
 void IGfxX11::ActivateGLContext() {
   auto lock = LockWindow();
   if (mState->display && mState->window && mState->glContext) {
-    glXMakeCurrent(mState->display, mState->window, mState->glContext);
+    mState->gl->MakeCurrent(mState->display, mState->window, mState->glContext);
   }
 }
 
 void IGfxX11::DeactivateGLContext() {
   auto lock = LockWindow();
-  if (mState->display && mState->glContext) glXMakeCurrent(mState->display, None, nullptr);
+  if (mState->display && mState->glContext) mState->gl->MakeCurrent(mState->display, None, nullptr);
 }
 
 void IGfxX11::DrawResize() {
@@ -421,25 +441,25 @@ void IGfxX11::DrawResize() {
   State& st = *mState;
   IGfxBackend::DrawResize();
   if (!st.display || !st.window || !st.glContext) return;
+  const GlxFunctions& gl = *st.gl;
 
-  const bool wasCurrent = glXGetCurrentContext() == st.glContext;
+  const bool wasCurrent = gl.GetCurrentContext() == st.glContext;
   if (!wasCurrent) ActivateGLContext();
   // Copying part of the back buffer needs a back buffer of the window's new
   // size, which the driver only takes up after a swap: swap once more with
   // the picture as it was, then the first frame at the new size is whole.
   if (st.copySubBuffer && st.texture && st.textureW > 0 && st.textureH > 0) {
     DrawTextureToBackBuffer();
-    glXSwapBuffers(st.display, st.window);
+    gl.SwapBuffers(st.display, st.window);
   }
-  if (!st.texture) glGenTextures(1, &st.texture);
-  glBindTexture(GL_TEXTURE_2D, st.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  if (!st.texture) gl.GenTextures(1, &st.texture);
+  gl.BindTexture(GL_TEXTURE_2D, st.texture);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   st.textureW = SurfaceWidth();
   st.textureH = SurfaceHeight();
   if (st.textureW > 0 && st.textureH > 0) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, st.textureW, st.textureH, 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, st.textureW, st.textureH, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   }
   if (!wasCurrent) DeactivateGLContext();
 }
@@ -458,43 +478,45 @@ void IGfxX11::UploadFrameToBackBuffer() {
   // Only what this frame drew goes to the texture, which keeps the whole picture.
   const unsigned char* pixels = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  glBindTexture(GL_TEXTURE_2D, st.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / 4);
+  const GlxFunctions& gl = *st.gl;
+  gl.BindTexture(GL_TEXTURE_2D, st.texture);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.PixelStorei(GL_UNPACK_ROW_LENGTH, stride / 4);
   for (const IRECT& r : FrameRegionsPx()) {
     const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
     if (w <= 0 || h <= 0) continue;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
-                    pixels + size_t(y) * size_t(stride) + size_t(x) * 4);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels + size_t(y) * size_t(stride) + size_t(x) * 4);
   }
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   // The back buffer is undefined after a swap: draw the whole texture each frame.
   DrawTextureToBackBuffer();
 }
 
 void IGfxX11::DrawTextureToBackBuffer() {
   State& st = *mState;
-  glViewport(0, 0, st.textureW, st.textureH);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glBegin(GL_QUADS);
+  const GlxFunctions& gl = *st.gl;
+  gl.Viewport(0, 0, st.textureW, st.textureH);
+  gl.MatrixMode(GL_PROJECTION);
+  gl.LoadIdentity();
+  gl.MatrixMode(GL_MODELVIEW);
+  gl.LoadIdentity();
+  gl.Disable(GL_BLEND);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Enable(GL_TEXTURE_2D);
+  gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  gl.Begin(GL_QUADS);
   // Texture row 0 is the top of the editor.
-  glTexCoord2f(0.f, 0.f);
-  glVertex2f(-1.f, 1.f);
-  glTexCoord2f(1.f, 0.f);
-  glVertex2f(1.f, 1.f);
-  glTexCoord2f(1.f, 1.f);
-  glVertex2f(1.f, -1.f);
-  glTexCoord2f(0.f, 1.f);
-  glVertex2f(-1.f, -1.f);
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  gl.TexCoord2f(0.f, 0.f);
+  gl.Vertex2f(-1.f, 1.f);
+  gl.TexCoord2f(1.f, 0.f);
+  gl.Vertex2f(1.f, 1.f);
+  gl.TexCoord2f(1.f, 1.f);
+  gl.Vertex2f(1.f, -1.f);
+  gl.TexCoord2f(0.f, 1.f);
+  gl.Vertex2f(-1.f, -1.f);
+  gl.End();
+  gl.Disable(GL_TEXTURE_2D);
 }
 
 void IGfxX11::Present() {
@@ -504,7 +526,7 @@ void IGfxX11::Present() {
     return;
   }
   if (!st.copySubBuffer) {
-    glXSwapBuffers(st.display, st.window);
+    st.gl->SwapBuffers(st.display, st.window);
     return;
   }
   // The back buffer is never swapped away, so the frame's regions are all
@@ -519,6 +541,19 @@ void IGfxX11::PresentImages() {
   State& st = *mState;
   cairo_surface_t* surface = GetSurface();
   if (!st.display || !st.window || !st.imageGC || !surface) return;
+  const int width = SurfaceWidth(), height = SurfaceHeight();
+  if (st.shmUsable && !st.shmFrame.Matches(width, height)) {
+    // Made at the first frame and again after a resize; a server that cannot
+    // attach it (a remote display) gets plain images from then on.
+    st.shmUsable = st.shmFrame.Create(st.display, st.imageVisual, width, height);
+  }
+  if (st.shmUsable) {
+    st.shmFrame.Put(st.window, st.imageGC, cairo_image_surface_get_data(surface),
+                    cairo_image_surface_get_stride(surface), FrameRegionsPx());
+    // The server has read the shared pixels before the next frame changes them.
+    XSync(st.display, False);
+    return;
+  }
   // An image over the surface's own pixels: only the frame's regions travel.
   XImage* image = XCreateImage(st.display, st.imageVisual, 24, ZPixmap, 0,
                                reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),

@@ -1,9 +1,11 @@
 // The editor window on X11: a child of the host's window with its own display
-// connection and GLX context, a display timer that pumps events and draws dirty
-// frames, and the platform services controls use (cursors, clipboard, file
-// drops, opening URLs). The cairo surface is presented through an OpenGL texture
-// of which only the changed rectangles are uploaded; where the server or its
-// driver offers no usable GLX, the changed rectangles go as X images.
+// connection, a display timer that pumps events and draws dirty frames, and
+// the platform services controls use (cursors, clipboard, file drops, opening
+// URLs). The changed rectangles of the cairo surface go to the window as X
+// images, through memory shared with the server (MIT-SHM) where it offers
+// that, with plain XPutImage otherwise. Only when the user asks for it
+// (VANTOR_EDITOR_GLX=1) is GL loaded and the surface presented through an
+// OpenGL texture; without that no GL library is opened.
 #pragma once
 
 #include <memory>
@@ -23,12 +25,17 @@ class IGfxX11 : public IGfxBackend {
   ~IGfxX11() override;
 
   // Main thread. Returns the X window (as a pointer-sized handle) or null when no
-  // display, GLX visual, window or GL context could be had. `parent` is an X
-  // window id; null makes a top-level window.
+  // display, suitable visual or window could be had. `parent` is an X window
+  // id; null makes a top-level window.
   void* OpenWindow(void* parent) override;
-  // Presents with X images even where GLX works; before OpenWindow. For tests
-  // of the fallback.
+  // Presents with X images even where GL is asked for; before OpenWindow.
   void ForceImagePresentation() { mForceImagePresentation = true; }
+  // Presents with plain XPutImage even where MIT-SHM works (and never with
+  // GL); before OpenWindow. For tests of a server without shared memory.
+  void ForcePlainImagePresentation() { mForceImagePresentation = mForcePlainImages = true; }
+  // How frames reach the window once one has been presented: "glx",
+  // "shm-images" or "images"; "" while the window is closed.
+  const char* PresentationName() const;
   // Main thread. Stops the display timer before taking the window lock.
   void CloseWindow() override;
   void* GetWindow() override;
@@ -85,6 +92,7 @@ class IGfxX11 : public IGfxBackend {
   std::unique_ptr<Timer> mTimer;
   std::unique_ptr<State> mState;
   bool mForceImagePresentation = false;
+  bool mForcePlainImages = false;
 };
 
 }  // namespace trellis::gfx

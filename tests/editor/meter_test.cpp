@@ -46,6 +46,16 @@ TEST(Meter, SteadyHalfLevelShowsFrame89) {
   for (int i = 0; i < 10; ++i) meter.ApplyLevel(0.5, 100.0 + 0.02 * i);
   EXPECT_NEAR(meter.GetValue(), 0.734, 0.001);
   EXPECT_EQ(IBitmapBase::FrameForValue(121, meter.GetValue()), 89);
+
+  // While the level stays within the frame shown nothing is redrawn; a level
+  // that shows another frame is.
+  meter.SetClean();
+  for (int i = 10; i < 20; ++i) meter.ApplyLevel(i % 2 ? 0.5 : 0.499, 100.0 + 0.02 * i);
+  EXPECT_EQ(IBitmapBase::FrameForValue(121, meter.GetValue()), 89);
+  EXPECT_FALSE(meter.IsDirty());
+  meter.ApplyLevel(0.7, 100.5);
+  EXPECT_NE(IBitmapBase::FrameForValue(121, meter.GetValue()), 89);
+  EXPECT_TRUE(meter.IsDirty());
 }
 
 TEST(Meter, HoldsAPeakFor50MsThenFalls60DbPer300Ms) {

@@ -121,7 +121,7 @@ TEST_F(ReadoutTest, ItGoesAfterALingerAndLeavesThePixelsAsTheyWere) {
   std::this_thread::sleep_for(std::chrono::milliseconds(int(IGfxContext::kReadoutHoverMs)) + 100ms);
   graphics->DrawDirty();
   ASSERT_TRUE(Readout().IsShown());
-  EXPECT_EQ(Readout().GetReadoutText(), "10 Hz");
+  EXPECT_EQ(Readout().GetReadoutText(), "Off");
   graphics->OnMouseOver(300, 10, none);  // the background
   graphics->DrawDirty();
   EXPECT_TRUE(Readout().IsShown());

@@ -24,13 +24,17 @@ TEST(ParamValueText, ShowsTheValueAsTheHostDoes) {
     double value;
     const char* text;
   } cases[] = {{kThreshold, -18.0, "-18.0 dB"}, {kRatio, 1.0, "8:1"},         {kAttack, 150.0, "150 uS"},
-               {kParallel, 35.0, "35.00 %"},   {kDetectorHPF, 120.0, "120 Hz"}, {kHiRes, 1.0, "On"}};
+               {kParallel, 35.0, "35.00 %"},   {kDetectorHPF, 120.0, "120 Hz"}, {kHiRes, 1.0, "On"},
+               {kDetectorHPF, 10.0, "Off"},    {kDetectorHPF, 11.0, "11 Hz"}};
   for (const Case& c : cases) {
     trellis::IParam& param = *delegate.GetParam(c.param);
-    param.Set(c.value);
-    EXPECT_EQ(ParamValueText(param, c.value), c.text);
-    // The label follows the current value's own rules, as in the host's list.
-    EXPECT_EQ(ParamValueText(param, param.Value()), c.text);
+    // The text, unit included, depends on the value shown alone, not on the
+    // value the parameter holds (a knob at "Off" still shows "120 Hz" for 120).
+    for (double held : {c.value, param.GetMin(), param.GetMax()}) {
+      SCOPED_TRACE(std::string(param.GetName()) + " holding " + std::to_string(held));
+      param.Set(held);
+      EXPECT_EQ(ParamValueText(param, c.value), c.text);
+    }
   }
 }
 
@@ -51,6 +55,8 @@ TEST(ParamValueText, ReadsTypedTextLenientlyAndRefusesTheRest) {
       {kAttack, "150us", 150.0},        {kAttack, "150 \xc2\xb5s", 150.0}, {kAttack, "150 \xce\xbcs", 150.0},
       {kAttack, "0.15 ms", 150.0},      {kAttack, "0.0015 s", 1500.0},  {kAttack, "150.4", 150.0},
       {kRelease, "0.5 s", 500.0},       {kRelease, "250 MS", 250.0},    {kDetectorHPF, "0.12 kHz", 120.0},
+      {kDetectorHPF, "off", 10.0},      {kDetectorHPF, "OFF", 10.0},    {kDetectorHPF, "10 Hz", 10.0},
+      {kDetectorHPF, "50 hz", 50.0},    {kDetectorHPF, "10", 10.0},     {kDetectorHPF, "of", {}},
       {kParallel, "35 %", 35.0},        {kParallel, "35.004", 35.0},    {kParallel, "35 dB", {}},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "gfx/linux/IGfxX11.h"
@@ -110,7 +111,8 @@ class X11WindowTest : public ::testing::Test {
   // Background blue 0..100 x 0..60 points, A green (parameter 0), B red (none).
   void Open(float drawScale = 1.f, float screenScale = 1.f) {
     g = std::make_unique<IGfxX11>(delegate, 100, 60, 60, 1.f);
-    if (imagePresentation) g->ForceImagePresentation();
+    if (forceImages) g->ForceImagePresentation();
+    if (forcePlainImages) g->ForcePlainImagePresentation();
     if (drawScale != 1.f) g->Resize(100, 60, drawScale);
     if (screenScale != 1.f) g->SetScreenScale(screenScale);
     delegate.layout = [this](IGfxContext* graphics) {
@@ -190,18 +192,34 @@ class X11WindowTest : public ::testing::Test {
   Window parent = 0, window = 0;
   Atom aware = None, proxy = None;
   std::unique_ptr<IGfxX11> g;
-  bool imagePresentation = false;  // force the fallback of a server without GLX
+  bool forceImages = false;       // X images even where GL is asked for
+  bool forcePlainImages = false;  // as on a server without MIT-SHM
   InputControl* a = nullptr;
   InputControl* b = nullptr;
 };
 
-// Through GL, and through X images as where GLX is unusable.
+// Through each way to the screen: shared-memory X images (the default on a
+// local server), plain X images (a server without MIT-SHM), and GL where the
+// user asks for it (the test server offers GLX).
 TEST_F(X11WindowTest, DrawsTheControlsAndRedrawsChanges) {
-  for (bool images : {false, true}) {
-    SCOPED_TRACE(images ? "X images" : "GL");
-    imagePresentation = images;
+  const struct {
+    const char* expected;
+    bool askForGl, forceImages, forcePlain;
+  } modes[] = {
+      {"shm-images", false, false, false},
+      {"images", false, false, true},
+      {"glx", true, false, false},
+      {"shm-images", true, true, false},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(std::string(mode.expected) + (mode.askForGl ? ", GL asked for" : ""));
+    forceImages = mode.forceImages;
+    forcePlainImages = mode.forcePlain;
+    if (mode.askForGl) setenv("VANTOR_EDITOR_GLX", "1", 1);
     delegate.layouts = delegate.uiOpens = 0;
     Open();
+    unsetenv("VANTOR_EDITOR_GLX");
+    EXPECT_STREQ(g->PresentationName(), mode.expected);
     EXPECT_EQ(delegate.layouts, 1);
     EXPECT_EQ(delegate.uiOpens, 1);
     EXPECT_STREQ(g->GetPlatformAPIStr(), "X11");

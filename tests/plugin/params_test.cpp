@@ -33,7 +33,7 @@ const InfoCase kInfo[] = {
     {kRelease, "Release", 0x8420, 0, 1, 249.0 / 999.0, "250 mS"},
     {kParallel, "Parallel", 0x8420, 0, 1, 0, "0.00 %"},
     {kHiRes, "HiRes", 0x8001, 0, 1, 0, "Off"},
-    {kDetectorHPF, "Detector HPF", 0x8420, 0, 1, 0, "10 Hz"},
+    {kDetectorHPF, "Detector HPF", 0x8420, 0, 1, 0, "Off"},
     {kSidechain, "Sidechain", 0x8021, 0, 1, 0, "Off"},
     {kImpetus, "Impetus", 0x8420, 0, 1, 0, "0.00 %"},
     {kAutoMakeup, "Auto Makeup", 0x8021, 0, 1, 0, "Off"},
@@ -77,10 +77,16 @@ TEST_F(Params, ValueToTextFollowsTheDisplayRules) {
       {kAttack, 1.0, "2000 uS"},           {kRelease, 0.5, "501 mS"},  // 500.5 rounds half away
       {kCompensation, 0.75, "10.0 dB"},    {kParallel, 0.333333, "33.33 %"},
       {kDetectorHPF, 1.0, "200 Hz"},       {kRatio, 7, "All In"},  // clamped into range
+      {kDetectorHPF, 0.0, "Off"},          {kDetectorHPF, 1.0 / 190.0, "11 Hz"},  // no filter only at 10
   };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(std::string("param ") + std::to_string(c.id) + " value " + std::to_string(c.hostValue));
-    EXPECT_EQ(plugin->valueToText(c.id, c.hostValue).value_or("<refused>"), c.text);
+  // Whatever the instance holds (Detector HPF "Off" at first, 200 Hz after),
+  // a text's unit follows the value being shown.
+  for (double hpf : {0.0, 1.0}) {
+    SetParam(kDetectorHPF, hpf);
+    for (const TextCase& c : cases) {
+      SCOPED_TRACE(std::string("param ") + std::to_string(c.id) + " value " + std::to_string(c.hostValue));
+      EXPECT_EQ(plugin->valueToText(c.id, c.hostValue).value_or("<refused>"), c.text);
+    }
   }
 }
 
@@ -105,6 +111,8 @@ TEST_F(Params, TextToValueParsesNumbersAndDisplayTexts) {
       {kRatio, "20:1", 3},        {kRatio, "3:1", 0},         {kRatio, "All In", 4},
       {kThreshold, "-12", 0.8},   {kThreshold, "-12 dB", 0.8}, {kThreshold, "+5", 1.0},
       {kAttack, "abc", 0.0},      {kRelease, "250", 249.0 / 999.0}, {kMeter, "Gain Red.", 1},
+      {kDetectorHPF, "Off", 0},   {kDetectorHPF, "off", 0},   {kDetectorHPF, "OFF", 0},
+      {kDetectorHPF, "10 Hz", 0}, {kDetectorHPF, "200 Hz", 1}, {kSidechain, "on", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

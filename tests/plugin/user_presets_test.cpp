@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host/PresetDiscovery.h"
 #include "plugin/presets/UserPresetFolder.h"
@@ -141,6 +142,77 @@ TEST_F(UserPresetsTest, DiscoveryCrawlsTheFactoryAndTheUserLocation) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Kick", "Lead vocal"}));
   EXPECT_EQ(user.errors.size(), 1u);
+}
+
+// A home where nobody has saved a preset yet: the provider makes the folder
+// and declares it, so a host that stats each declared location finds it and
+// later sees the first saved preset. Where the folder cannot be made, only
+// the factory location is declared, and discovery still succeeds.
+TEST_F(UserPresetsTest, DiscoveryOnAHomeWithoutTheUserFolder) {
+  CreateInstance();
+  const std::vector<uint8_t> state = CustomState();
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  struct Case {
+    const char* home;
+    bool folderUsable;
+    std::function<void()> prepare;
+  };
+  const Case cases[] = {
+      {"fresh home", true, [] {}},
+      {"a file where the vendor folder goes", false,
+       [&] { WriteFile(scratch / "Quillmere Audio", {'x'}); }},
+      {"a file where the preset folder goes", false,
+       [&] {
+         fs::create_directories(folder.parent_path());
+         WriteFile(folder, {'x'});
+       }},
+      {"no absolute home at all", false,
+       [] {
+         setenv("XDG_DATA_HOME", "relative/data", 1);
+         setenv("HOME", "relative/home", 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home);
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
+    c.prepare();
+
+    clapHost::PresetIndexer indexer;
+    std::string error;
+    auto provider = clapHost::PresetProvider::create(module, indexer, kPluginId, &error);
+    if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_TRUE(provider) << error;
+    ASSERT_GE(indexer.locations.size(), 1u);
+    EXPECT_EQ(indexer.locations[0].kind, uint32_t(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN));
+    clapHost::MetadataCollector factory;
+    EXPECT_TRUE(provider->getMetadata(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, factory));
+    EXPECT_EQ(factory.presets.size(), 95u);
+    // Every declared file location is there to be stat'ed.
+    for (const auto& location : indexer.locations) {
+      if (location.kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE) {
+        ASSERT_TRUE(location.location);
+        EXPECT_TRUE(fs::is_directory(*location.location)) << *location.location;
+      }
+    }
+    if (!c.folderUsable) {
+      EXPECT_EQ(indexer.locations.size(), 1u);
+      EXPECT_TRUE(indexer.filetypes.empty());
+      continue;
+    }
+    ASSERT_EQ(indexer.locations.size(), 2u);
+    EXPECT_EQ(fs::path(*indexer.locations[1].location), folder);
+    EXPECT_TRUE(fs::is_empty(folder));
+    // The first preset saved after the scan is found in the declared folder.
+    WriteFile(folder / "First.vantorpreset", PresetFileBytes("First", state));
+    clapHost::MetadataCollector user;
+    EXPECT_TRUE(provider->getMetadata(CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+                                      (folder / "First.vantorpreset").c_str(), user));
+    ASSERT_EQ(user.presets.size(), 1u);
+    EXPECT_EQ(user.presets[0].name.value_or(""), "First");
+    EXPECT_TRUE(user.errors.empty());
+  }
 }
 
 TEST_F(UserPresetsTest, DamagedFilesAreListedAsUnreadableAndNeverLoaded) {

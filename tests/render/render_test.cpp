@@ -275,6 +275,12 @@ TEST_F(RenderToolTest, SetAndPresetReachThePlugin) {
   EXPECT_EQ(state[10], 0.0);
   EXPECT_NEAR(state[3], 100.0, 1e-9);
   EXPECT_NEAR(state[kThreshold], -21.31, 1e-9);
+
+  // Detector HPF reads "Off" at its lowest value: the name and the number both set it.
+  for (const auto& [text, hz] : {std::pair{"OFF", 10.0}, {"10 Hz", 10.0}, {"10", 10.0}, {"11 hz", 11.0},
+                                 {"200 Hz", 200.0}}) {
+    EXPECT_NEAR(stateAfter({"--set", std::string("Detector HPF=") + text})[7], hz, 1e-9) << text;
+  }
 }
 
 TEST_F(RenderToolTest, StateFileRoundTrips) {
@@ -426,6 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TextForContinuous", {"--set", "Threshold=loud", kIn, kOut}, "Threshold needs a number in dB"},
         ErrorCase{"WrongUnit", {"--set", "Release=100 Hz", kIn, kOut}, "Release needs a number"},
         ErrorCase{"OutOfRange", {"--set", "Threshold=-80", kIn, kOut}, "outside"},
+        ErrorCase{"BelowANamedEnd", {"--set", "Detector HPF=5 Hz", kIn, kOut}, "outside Off .. 200 Hz"},
+        ErrorCase{"TextForANamedEnd", {"--set", "Detector HPF=loud", kIn, kOut}, "Detector HPF needs a number in Hz"},
         ErrorCase{"UnknownRatioText", {"--set", "Ratio=3:1", kIn, kOut}, "Ratio cannot be '3:1'"},
         ErrorCase{"IndexForSwitch", {"--set", "HiRes=1", kIn, kOut}, "HiRes cannot be '1'"},
         ErrorCase{"PluginMissing", {"--plugin", "@/Nothing.clap", kIn, kOut}, "cannot load the plug-in"},

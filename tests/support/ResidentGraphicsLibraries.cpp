@@ -1,5 +1,7 @@
-// Linked into the test programs that open GL windows: loads Mesa's software
-// GL driver once, for good, before any test runs.
+// Linked into the test programs that open editor windows: in a run that asks
+// for GL presentation (VANTOR_EDITOR_GLX), loads Mesa's software GL driver
+// once, for good, before any test runs. Other runs load no GL at all, as a
+// host that does not ask for it.
 //
 // libGL loads the driver when a window gets its context and unloads it when
 // the display closes; each load leaves the driver's one-time allocations
@@ -8,10 +10,15 @@
 // stays reachable, and any report names the library it came from.
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 struct ResidentGraphicsLibraries {
   ResidentGraphicsLibraries() {
+    const char* requested = std::getenv("VANTOR_EDITOR_GLX");
+    if (!requested || !*requested || std::strcmp(requested, "0") == 0) return;
     // The dispatch libraries too: when they unload and load again around a
     // resident driver, the next context finds no visual.
     const char* const drivers[] = {

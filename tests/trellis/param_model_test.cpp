@@ -224,6 +224,11 @@ TEST(ParamDisplay, DisplayTextsLabelsAndNormalisedInput) {
   gain.Set(-60.0);
   gain.GetDisplayWithLabel(text);
   EXPECT_EQ(text, "-inf");
+  // The label for another value does not depend on the value held.
+  EXPECT_STREQ(gain.GetLabelFor(-12.0), "dB");
+  EXPECT_STREQ(gain.GetUnitLabel(), "dB");
+  gain.Set(-12.0);
+  EXPECT_STREQ(gain.GetLabelFor(-60.0), "");
 
   // Display texts never replace: the first entry of a value wins.
   IParam twice;
@@ -268,7 +273,8 @@ TEST(ParamParse, StringToValue) {
       {"leading number only", gain, "-12.5dB", -12.5},
       {"negated display parses back", negated, "-5", 5.0},
       {"enum text", ratio, "All In", 4.0},
-      {"enum text is case-sensitive", ratio, "all in", 0.0},
+      {"enum text in any case", ratio, "all in", 4.0},
+      {"a continuous parameter's text in any case", floor, "-INF", -100.0},
       {"enum ignores numbers", ratio, "3", 0.0},
       {"display text value is not constrained", floor, "-inf", -100.0},
       {"function result is constrained, not negated", withFunc, "anything", 10.0},

@@ -79,7 +79,7 @@ TEST(ParameterTable, NamesDefaultsAndTexts) {
       {kRelease, "Release", 1, 1000, 250, "250 mS"},
       {kParallel, "Parallel", 0, 100, 0, "0.00 %"},
       {kHiRes, "HiRes", 0, 1, 0, "Off"},
-      {kDetectorHPF, "Detector HPF", 10, 200, 10, "10 Hz"},
+      {kDetectorHPF, "Detector HPF", 10, 200, 10, "Off"},
       {kSidechain, "Sidechain", 0, 1, 0, "Off"},
       {kImpetus, "Impetus", 0, 100, 0, "0.00 %"},
       {kAutoMakeup, "Auto Makeup", 0, 1, 0, "Off"},

@@ -74,14 +74,33 @@ ParamAssignment resolveSwitch(const clapHost::PluginInstance& plugin, const clap
   throw RenderError(std::string(info.name) + " cannot be '" + valueText + "' (choose one of: " + choices + ")");
 }
 
+// The number at one end of a continuous range: the end's own text, or, when
+// that end has a name ("Off"), the text just inside it ("10 Hz").
+std::optional<NumberAndUnit> endNumber(const clapHost::PluginInstance& plugin, const clap_param_info_t& info,
+                                       double end, double inward) {
+  for (const double value : {end, end + inward}) {
+    const auto text = plugin.valueToText(info.id, value);
+    if (const auto number = text ? splitNumber(*text) : std::nullopt) return number;
+  }
+  return std::nullopt;
+}
+
 ParamAssignment resolveContinuous(const clapHost::PluginInstance& plugin, const clap_param_info_t& info,
                                   const std::string& valueText) {
   const std::string name = info.name;
   const auto lowest = plugin.valueToText(info.id, info.min_value);
   const auto highest = plugin.valueToText(info.id, info.max_value);
-  const auto lowestNumber = lowest ? splitNumber(*lowest) : std::nullopt;
-  const auto highestNumber = highest ? splitNumber(*highest) : std::nullopt;
-  const std::string unit = lowestNumber ? lowestNumber->unit : "";
+  const double inward = (info.max_value - info.min_value) * 1e-9;
+  const auto lowestNumber = endNumber(plugin, info, info.min_value, inward);
+  const auto highestNumber = endNumber(plugin, info, info.max_value, -inward);
+  const std::string unit = lowestNumber ? lowestNumber->unit : highestNumber ? highestNumber->unit : "";
+
+  // A value with a name of its own ("Detector HPF=off"), in any case.
+  for (const auto& end : {lowest, highest}) {
+    if (!end || splitNumber(*end) || !equalsIgnoringCase(*end, valueText)) continue;
+    const auto hostValue = plugin.textToValue(info.id, *end);
+    if (hostValue && plugin.valueToText(info.id, *hostValue) == end) return {info.id, name, *hostValue, *end};
+  }
 
   const auto requested = splitNumber(valueText);
   if (!requested || (!requested->unit.empty() && !equalsIgnoringCase(requested->unit, unit)))
@@ -105,7 +124,9 @@ ParamAssignment resolveContinuous(const clapHost::PluginInstance& plugin, const 
   const auto hostValue = plugin.textToValue(info.id, trim(numberText));
   if (!hostValue) throw RenderError(name + ": the plug-in refuses '" + valueText + "'");
   const auto shown = plugin.valueToText(info.id, *hostValue);
-  const auto shownNumber = shown ? splitNumber(*shown) : std::nullopt;
+  // An end with a name shows that name for its number ("10 Hz" reads "Off").
+  const auto shownNumber = shown == lowest ? lowestNumber : shown == highest ? highestNumber
+                                                          : shown ? splitNumber(*shown) : std::nullopt;
   if (!shownNumber || std::fabs(shownNumber->value - requested->value) > tolerance(shownNumber->decimals))
     throw RenderError(name + " cannot be set to " + valueText + " (the plug-in shows " + shown.value_or("nothing") + ")");
   return {info.id, name, *hostValue, *shown};

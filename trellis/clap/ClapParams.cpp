@@ -57,14 +57,13 @@ bool IClapPlugin::paramsValueToText(clap_id paramId, double value, char* display
   if (!display || size == 0 || !IsValidParamId(paramId)) return false;
   const IParam* param = GetParam(static_cast<int>(paramId));
   std::string text;
+  double real = param->Constrain(value);
   if (IsContinuous(static_cast<int>(paramId))) {
-    double n = param->ToNormalized(param->FromNormalized(value));
-    n = std::clamp(n, 0.0, 1.0);
-    param->GetDisplay(n, true, text, true);
-  } else {
-    param->GetDisplay(param->Constrain(value), false, text, true);
+    const double n = std::clamp(param->ToNormalized(param->FromNormalized(value)), 0.0, 1.0);
+    real = param->FromNormalized(n);
   }
-  const char* label = param->GetLabel();
+  param->GetDisplay(real, false, text, true);
+  const char* label = param->GetLabelFor(real);
   if (label && *label) {
     text += ' ';
     text += label;

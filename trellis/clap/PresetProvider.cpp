@@ -3,6 +3,7 @@
 #include "trellis/clap/PresetProvider.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -34,6 +35,18 @@ const clap_host& PresetScanHost() {
       [](const clap_host*) {},
   };
   return host;
+}
+
+// The user folder as it may be declared: created when missing, so that a
+// host watching it finds the first preset the user saves without a new scan,
+// and empty when it cannot be made (no home, a file in the way, no rights):
+// a host stats every file location it is given and reports one that is not
+// there as an error.
+std::string UsableFolder(const std::string& folder) {
+  if (folder.empty()) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return std::filesystem::is_directory(folder, ec) ? folder : std::string();
 }
 
 IClapPresetProvider* from(const clap_preset_discovery_provider* provider) {
@@ -95,7 +108,7 @@ bool IClapPresetProvider::init() noexcept {
     mFileFolder.clear();
     if (const FilePresetFormat* format = scan->GetFilePresetFormat(); format && format->folder && format->read) {
       mFileFormat = *format;
-      mFileFolder = format->folder();
+      mFileFolder = UsableFolder(format->folder());
     }
   } catch (...) {
     return false;
@@ -109,8 +122,6 @@ bool IClapPresetProvider::init() noexcept {
     if (!mIndexer->declare_location(mIndexer, &location)) return false;
   }
   if (!mFileFolder.empty()) {
-    // The folder is declared even before it exists: the host then finds the
-    // first preset the user saves without a new scan of the provider.
     const clap_preset_discovery_filetype filetype{mFileFormat.fileTypeName, mFileFormat.description,
                                                   mFileFormat.extension};
     if (mIndexer->declare_filetype && !mIndexer->declare_filetype(mIndexer, &filetype)) return false;

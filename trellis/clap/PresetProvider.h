@@ -1,7 +1,8 @@
 // Preset discovery: the factory with its single provider, which lists the
 // presets held inside the plug-in under one plug-in-internal location and,
 // when the plug-in keeps presets in files, declares their folder as a second
-// location of kind file with the plug-in's file type.
+// location of kind file with the plug-in's file type (making the folder when
+// it is missing, leaving the location out when it cannot be made).
 #pragma once
 
 #include <string>
@@ -38,7 +39,7 @@ class IClapPresetProvider {
   const clap_plugin_descriptor* mPluginDescriptor;
   MakePlugFunction mMakePlug;
   std::vector<Preset> mPresets;
-  // The plug-in's preset files, when it has them and the folder is known.
+  // The plug-in's preset files, when it has them and their folder exists.
   FilePresetFormat mFileFormat;
   std::string mFileFolder;
   bool mInitialized = false;
