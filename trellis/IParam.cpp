@@ -306,7 +306,12 @@ void IParam::GetDisplayWithLabel(std::string& display, bool withDisplayText) con
 
 double IParam::StringToValue(const char* text) const {
   if (!text) text = "";
-  if (mTextToValueFunc) return Constrain(mTextToValueFunc(text));
+  // "nan" is a number to strtod but names no value: it reads like text
+  // without a number, so no caller ever receives a NaN from a text.
+  if (mTextToValueFunc) {
+    const double v = mTextToValueFunc(text);
+    return Constrain(std::isnan(v) ? 0.0 : v);
+  }
 
   double mapped = 0.0;
   if (!mDisplayTexts.empty() && MapDisplayText(text, &mapped)) return mapped;
@@ -315,6 +320,7 @@ double IParam::StringToValue(const char* text) const {
   if (mType == kParamTypeBool || mType == kParamTypeEnum) return 0.0;
 
   double value = std::strtod(text, nullptr);
+  if (std::isnan(value)) value = 0.0;
   if (mFlags & kParamFlagNegateDisplay) value = -value;
   return Constrain(value);
 }

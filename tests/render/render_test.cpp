@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -396,6 +397,9 @@ TEST_P(RenderToolRefuses, WithOneLineAndNoOutput) {
   otherRate.sampleRate = 44100;
   writeWav(dir.file("rate-sc.wav"), otherRate, SF_FORMAT_PCM_16);
   writeWav(dir.file("surround.wav"), testSignal(3, 4800, 6), SF_FORMAT_PCM_16);
+  Audio withNaN = testSignal(2, 4800, 6);
+  withNaN.channels[1][99] = std::numeric_limits<double>::quiet_NaN();
+  writeWav(dir.file("nan.wav"), withNaN, SF_FORMAT_FLOAT);
   std::ofstream(dir.file("text.wav")) << "this is not audio\n";
   std::ofstream(dir.file("state95.bin"), std::ios::binary) << std::string(95, '\0');
   const auto before = dir.entries();
@@ -425,6 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MissingInput", {"@/missing.wav", kOut}, "cannot read"},
         ErrorCase{"NotAudio", {"@/text.wav", kOut}, "cannot read"},
         ErrorCase{"ThreeChannels", {"@/surround.wav", kOut}, "only mono and stereo"},
+        ErrorCase{"NaNSample", {"@/nan.wav", kOut}, "sample 100 of channel 2 is not a finite number"},
+        ErrorCase{"NaNSidechain", {"--sidechain", "@/nan.wav", kIn, kOut}, "is not a finite number"},
         ErrorCase{"UnknownPreset", {"--preset", "Drums Kick", kIn, kOut}, "unknown preset 'Drums Kick'"},
         ErrorCase{"PresetKeyOutOfRange", {"--preset", "95", kIn, kOut}, "unknown preset '95'"},
         ErrorCase{"UnknownParameter", {"--set", "Thresh=-20", kIn, kOut}, "unknown parameter 'Thresh'"},

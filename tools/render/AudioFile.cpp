@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 
 namespace quillmere::render {
@@ -59,15 +60,26 @@ AudioData readAudioFile(const std::string& path) {
   audio.sampleRate = info.samplerate;
   audio.sndfileFormat = info.format;
   audio.channels.assign(static_cast<std::size_t>(info.channels), {});
-  for (auto& channel : audio.channels) channel.reserve(static_cast<std::size_t>(std::max<sf_count_t>(info.frames, 0)));
+  // The header's frame count is only a hint: a damaged one may claim far more
+  // than the file holds, so at most an hour is reserved up front.
+  const sf_count_t hint = std::clamp<sf_count_t>(info.frames, 0, sf_count_t(info.samplerate) * 3600);
+  for (auto& channel : audio.channels) channel.reserve(static_cast<std::size_t>(hint));
 
   std::vector<double> interleaved(kChunkFrames * static_cast<std::size_t>(info.channels));
   for (;;) {
     const sf_count_t got = sf_readf_double(file.get(), interleaved.data(), static_cast<sf_count_t>(kChunkFrames));
     if (got <= 0) break;
-    for (sf_count_t i = 0; i < got; ++i)
-      for (int c = 0; c < info.channels; ++c)
-        audio.channels[c].push_back(interleaved[static_cast<std::size_t>(i * info.channels + c)]);
+    for (sf_count_t i = 0; i < got; ++i) {
+      for (int c = 0; c < info.channels; ++c) {
+        const double x = interleaved[static_cast<std::size_t>(i * info.channels + c)];
+        // A float file may hold NaN or infinity; either would spread through
+        // the compressor's detector and silence or ruin the whole render.
+        if (!std::isfinite(x))
+          throw RenderError(path + ": sample " + std::to_string(audio.channels[c].size() + 1) + " of channel " +
+                            std::to_string(c + 1) + " is not a finite number");
+        audio.channels[c].push_back(x);
+      }
+    }
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR)
     throw RenderError("cannot read " + path + ": " + sf_strerror(file.get()));

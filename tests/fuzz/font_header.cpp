@@ -1,5 +1,6 @@
-// libFuzzer target for the font header parser: any bytes, any face index, must
-// parse without reading outside the buffer (run under AddressSanitizer).
+// The font header parser, on the shipped font's header or anything else
+// found in Vantor.resources/: any bytes, any face index, parsed without
+// reading outside the buffer.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
