@@ -47,6 +47,9 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   void OnUIClose() override;
   // main thread: the draw scale remembered by the last editor closed
   float InitialDrawScale() const override;
+  // main thread of an instance that only shows the editor (an LV2 UI without
+  // instance access): meter levels read from the meter outputs
+  void ShowMeterLevels(const float* levels, int count) override;
   // main thread: everything that allocates (converters, scratch) happens here
   void OnActivate(bool active) override;
   // main thread (activate) or audio thread (reset): clears state, never

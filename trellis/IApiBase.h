@@ -66,6 +66,11 @@ class IApiBase : public IPluginCore {
   // thread reads it). Null: the binding's own host hears the editor.
   void SetEditorHostLink(IEditorHostLink* link) noexcept { mEditorHostLink.store(link, std::memory_order_release); }
   IEditorHostLink* GetEditorHostLink() const noexcept { return mEditorHostLink.load(std::memory_order_acquire); }
+  // Main thread of an instance that processes no audio, only shows the
+  // editor for a separate user interface: levels read from another
+  // instance's meter outputs (as its MeterLevels gives them, meter by meter,
+  // channel by channel), shown as if this instance had measured them.
+  virtual void ShowMeterLevels(const float* /*levels*/, int /*count*/) {}
 
   // Timer (main thread creates; the callback runs on the timer's own thread).
   void CreateTimer();
