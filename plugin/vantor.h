@@ -93,6 +93,10 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   // constant, so the ratio relaxes to 12:1 once the program calms down.
   static constexpr double kBoostFallSeconds = 0.5;
 
+  // Audio thread: what a host that asks per block (LV2) is told.
+  int LatencyInEffect() const noexcept override { return mHiResActive ? mOversamplerLatency : 0; }
+  int MeterLevels(float* levels, int capacity) const noexcept override;
+
   // Read-only views for tests and tools that link the instance directly.
   bool HiResActive() const { return mHiResActive; }
   int OversamplerLatency() const { return mOversamplerLatency; }
