@@ -129,22 +129,25 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
   const PortLayout layout = LayoutOf(edition, plugin->NParams());
   mLayout = layout;
   mPorts.assign(static_cast<size_t>(layout.Count()), nullptr);
+  // A port the host starts at the default changes nothing.
   mLastPortValue.assign(static_cast<size_t>(layout.nParams), 0.0f);
+  for (int i = 0; i < layout.nParams; ++i)
+    mLastPortValue[static_cast<size_t>(i)] = static_cast<float>(plugin->GetParam(i)->Value());
+  mRestoredPortValue.assign(static_cast<size_t>(layout.nParams), NAN);
   mEvents.assign(static_cast<size_t>(layout.nParams), clap_event_param_value{});
   mMainIn.assign(static_cast<size_t>(edition.channels), nullptr);
   mMainOut.assign(static_cast<size_t>(edition.channels), nullptr);
   mSidechain.assign(static_cast<size_t>(edition.channels), nullptr);
   mMeterLevels.assign(static_cast<size_t>(std::max(1, layout.MeterCount())), 0.0f);
-  SyncPortMemory();
 }
 
 Door::~Door() {
   if (mClap) mClap->destroy(mClap);  // stops and deactivates first when needed
 }
 
-void Door::SyncPortMemory() noexcept {
+void Door::RememberRestoredValues() noexcept {
   for (int i = 0; i < mLayout.nParams; ++i)
-    mLastPortValue[static_cast<size_t>(i)] = static_cast<float>(mPlugin->GetParam(i)->Value());
+    mRestoredPortValue[static_cast<size_t>(i)] = static_cast<float>(mPlugin->GetParam(i)->Value());
 }
 
 void Door::ConnectPort(uint32_t port, void* data) noexcept {
@@ -190,7 +193,10 @@ void Door::GatherPortChanges() noexcept {
     // Bitwise, so a port stuck at NaN is looked at once, not every block.
     if (std::memcmp(&v, &last, sizeof v) == 0) continue;
     last = v;
-    if (!std::isfinite(v)) continue;
+    float& restored = mRestoredPortValue[static_cast<size_t>(i)];
+    const bool showsRestored = v == restored;
+    restored = NAN;
+    if (showsRestored || !std::isfinite(v)) continue;
     const IParam* param = mPlugin->GetParam(i);
     const double x = std::clamp(static_cast<double>(v), param->GetMin(), param->GetMax());
     // The CLAP edition sees continuous parameters normalised, the others in
@@ -317,7 +323,7 @@ LV2_State_Status Door::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_H
   ByteSource source{static_cast<const uint8_t*>(data), size};
   const clap_istream stream{&source, ByteSource::Read};
   if (!mState->load(mClap, &stream)) return LV2_STATE_ERR_UNKNOWN;
-  SyncPortMemory();
+  RememberRestoredValues();
   return LV2_STATE_SUCCESS;
 }
 
