@@ -21,6 +21,10 @@ struct Mode {
   int meterPorts;  // meter outputs of the edition: first at port 14
 };
 
+void PrintTo(const Mode& mode, std::ostream* os) {
+  *os << mode.uri << (mode.instanceAccess ? " with instance access" : " through ports only");
+}
+
 std::string Name(const ::testing::TestParamInfo<Mode>& info) {
   return std::string(std::strstr(info.param.uri, "mono") ? "Mono" : "Stereo") +
          (info.param.instanceAccess ? "WithInstance" : "PortsOnly");
