@@ -10,6 +10,7 @@
 #include <lilv/lilv.h>
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ class UridMap {
     mFeature = {LV2_URID__map, &mFeatureData};
   }
   const LV2_Feature* feature() const { return &mFeature; }
+  LV2_URID map(const char* uri) { return mFeatureData.map(this, uri); }
 
  private:
   std::vector<std::string> mUris;
@@ -197,7 +199,8 @@ class Lv2UiTest : public ::testing::Test {
   LV2UI_Handle Instantiate(const LV2UI_Descriptor* desc, const char* pluginUri, bool withInstance,
                            bool withParent = true, bool withWrite = true) {
     std::vector<LV2_Feature> owned;
-    owned.reserve(6);
+    owned.reserve(8);
+    if (!options.empty()) owned.push_back({LV2_OPTIONS__options, options.data()});
     if (withParent) owned.push_back({LV2_UI__parent, reinterpret_cast<void*>(parent)});
     owned.push_back({LV2_UI__resize, &resizeFeatureData});
     owned.push_back({LV2_UI__touch, &touchFeatureData});
@@ -326,6 +329,8 @@ class Lv2UiTest : public ::testing::Test {
   const LV2UI_Idle_Interface* idle = nullptr;
   LV2UI_Resize resizeFeatureData{};
   LV2UI_Touch touchFeatureData{};
+  // Options passed at instantiation (ui:scaleFactor), terminated by a zero key.
+  std::vector<LV2_Options_Option> options;
   // What reached the host, in order: "grab N", "write N", "release N".
   std::vector<std::string> log;
   std::vector<std::pair<uint32_t, float>> writes;

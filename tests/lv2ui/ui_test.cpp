@@ -5,8 +5,11 @@
 // the preset bar reaches the host as port values. Every case runs on the
 // plug-in's own instance (instance access) and on the UI's private one.
 // Skipped without an X display.
+#include <lv2/atom/atom.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 
 #include "plugin/ParameterTable.h"
@@ -142,6 +145,44 @@ TEST_P(Lv2UiModes, FollowsTheHostsSizeAndAsksForItsOwn) {
   EXPECT_TRUE(Eventually([&] { return !hostResizes.empty() && hostResizes.back() == std::make_pair(700, 249); }))
       << ::testing::PrintToString(hostResizes);
   EXPECT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(700, 249); }));
+}
+
+// The editor opens at the scale the user last chose (remembered per user) or
+// at the host's pixel density (ui:scaleFactor), and tells the host the size.
+TEST_F(Lv2UiTest, OpensAtTheRememberedScaleOrTheHostsDensity) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  struct Case {
+    const char* remembered;  // the preference file's line, or null
+    float hostScale;         // 0: no ui:scaleFactor
+    std::pair<int, int> size;
+  };
+  const Case cases[] = {
+      {"1.2500", 0.f, {875, 311}},
+      {nullptr, 2.f, {1400, 498}},
+      {"1.5000", 2.f, {2100, 746}},
+  };
+  const float* scaleValue = nullptr;
+  for (const Case& c : cases) {
+    fs::remove_all(configDir);
+    if (c.remembered) {
+      fs::create_directories(configDir / "Quillmere Audio/Preferences");
+      std::ofstream(configDir / "Quillmere Audio/Preferences/vantor-display-scale.txt") << c.remembered << "\n";
+    }
+    options.clear();
+    scaleValue = &c.hostScale;
+    if (c.hostScale > 0.f) {
+      options.push_back({LV2_OPTIONS_INSTANCE, 0, urid.map(LV2_UI__scaleFactor), sizeof(float),
+                         urid.map(LV2_ATOM__Float), scaleValue});
+      options.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
+    }
+    hostResizes.clear();
+    // A new instance: an instance remembers its last editor's scale.
+    ASSERT_NO_FATAL_FAILURE(StartPlugin(kStereoUri));
+    ASSERT_TRUE(OpenUi(kStereoUri, true)) << (c.remembered ? c.remembered : "-") << " " << c.hostScale;
+    EXPECT_EQ(ChildSize(), c.size) << (c.remembered ? c.remembered : "-") << " " << c.hostScale;
+    EXPECT_TRUE(!hostResizes.empty() && hostResizes.back() == c.size);
+    CloseUi();
+  }
 }
 
 // Refusals: the UI returns null and nothing else happens.
