@@ -142,3 +142,41 @@ TEST(SameSound, LatencyPortTracksTheClapLatency) {
 
 }  // namespace
 }  // namespace lv2Test
+
+namespace lv2Test {
+namespace {
+
+// Hosts such as Ardour hand the same buffer as input and output: the result
+// is the one of separate buffers.
+TEST(SameSound, InPlaceBuffersGiveTheSameOutput) {
+  for (const char* uri : {kStereoUri, kMonoUri}) {
+    SCOPED_TRACE(uri);
+    Render r{uri, false, false, {256}, Automation(40), 256 * 40};
+    const Channels separate = RenderLv2(r);
+    FeatureSet features;
+    features.maxBlock = 256;
+    auto instance = Instance::Create(uri, 48000.0, features);
+    ASSERT_TRUE(instance);
+    const int channels = instance->Ports().channels;
+    for (int c = 0; c < channels; ++c)
+      lilv_instance_connect_port(instance->Lilv(), instance->Ports().firstOut + c, instance->In(c).data());
+    instance->Activate();
+    const auto changes = Automation(40);
+    for (int block = 0; block < 40; ++block) {
+      for (const PortChange& ch : changes)
+        if (ch.block == block) instance->Control(ch.port) = ch.value;
+      for (int c = 0; c < channels; ++c) {
+        const std::vector<float> program = Program(r.frames, static_cast<uint32_t>(c));
+        std::copy_n(program.begin() + block * 256, 256, instance->In(c).begin());
+      }
+      instance->Run(256);
+      for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < 256; ++i)
+          ASSERT_EQ(instance->In(c)[static_cast<size_t>(i)], separate[static_cast<size_t>(c)][static_cast<size_t>(block * 256 + i)])
+              << "block " << block << " channel " << c << " frame " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lv2Test
