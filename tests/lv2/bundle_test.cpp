@@ -6,6 +6,7 @@
 #include <lv2/presets/presets.h>
 #include <lv2/units/units.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -208,6 +209,24 @@ TEST(Bundle, FactoryPresetsWithNamesAndBanks) {
   lilv_state_free(state);
   const float expected[] = {-31.51f, 4, 6.67f, 85.44f, 73.51f, 0, 0, 10, 0, 62.63f, 1, 1};
   for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(instance->Control(i), expected[i]) << i;
+  // The instance holds the factory values exactly, as the CLAP edition's
+  // preset gives them, not the ports' floats: the preset carries the state.
+  instance->Activate();
+  instance->Run(64);
+  std::vector<double> held(12);
+  struct Sink {
+    std::vector<double>* values;
+  } sink{&held};
+  instance->StateInterface()->save(
+      lilv_instance_get_handle(instance->Lilv()),
+      [](LV2_State_Handle h, uint32_t, const void* value, size_t size, uint32_t, uint32_t) {
+        auto* values = static_cast<Sink*>(h)->values;
+        if (size == values->size() * sizeof(double)) std::memcpy(values->data(), value, size);
+        return LV2_STATE_SUCCESS;
+      },
+      &sink, 0, nullptr);
+  const std::vector<double> exact = {-31.51, 4, 6.67, 85.44, 73.51, 0, 0, 10, 0, 62.63, 1, 1};
+  EXPECT_EQ(held, exact);
 }
 
 }  // namespace

@@ -181,6 +181,9 @@ void WritePlugins(std::ostream& out, VantorTables& tables) {
       << Quoted(trellis::kPluginIdentity.vendor) << " ;\n    foaf:homepage <https://quillmere.audio> .\n\n";
   out << kMicroseconds << "\n    a units:Unit ;\n    rdfs:label \"microseconds\" ;\n"
       << "    units:symbol \"µs\" ;\n    units:render \"%f µs\" .\n\n";
+  out << "<" << trellis::lv2::kStateKeyUri << ">\n    a rdf:Property ;\n    rdfs:label \"Vantor state\" ;\n"
+      << "    rdfs:comment \"Every parameter value of the instance as a little-endian double, in parameter order.\" ;\n"
+      << "    rdfs:range xsd:base64Binary .\n\n";
   for (int i = 0; i < kEditionCount; ++i) WritePlugin(out, kEditions[i], tables);
   for (int i = 0; i < kEditionCount; ++i) WriteUi(out, kEditions[i], tables);
 }

@@ -1,5 +1,7 @@
 // presets.ttl and the manifest: the factory presets as pset:Presets of both
 // plug-ins, grouped into banks as the editor's preset menu groups them.
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "plugin/presets/FactoryPresetGroups.h"
@@ -26,6 +28,30 @@ int FactorySlots(VantorTables& tables) {
   return n;
 }
 
+// The instance's state chunk of the values the tables hold now: every
+// parameter as a little-endian double, in index order.
+std::string Base64StateChunk(VantorTables& tables) {
+  std::string bytes;
+  for (int p = 0; p < tables.NParams(); ++p) {
+    const double v = tables.GetParam(p)->Value();
+    char raw[sizeof v];
+    std::memcpy(raw, &v, sizeof v);
+    bytes.append(raw, sizeof v);
+  }
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+    out += kDigits[(n >> 18) & 63];
+    out += kDigits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string PresetUri(const char* pluginUri, int slot) {
@@ -47,7 +73,8 @@ void WritePrefixes(std::ostream& out) {
          "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
          "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
          "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-         "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+         "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+         "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 }
 
 void WriteManifest(std::ostream& out, VantorTables& tables) {
@@ -87,6 +114,10 @@ void WritePresets(std::ostream& out, VantorTables& tables) {
         out << (p ? " , " : "") << "[\n        lv2:symbol " << Quoted(Symbol(param.GetName()))
             << " ;\n        pset:value " << Number(param.Value()) << "\n    ]";
       }
+      // The exact values beside the ports' floats: a host restores the state
+      // first, and ports that then show these values as floats change nothing.
+      out << " ;\n    state:state [\n        <" << trellis::lv2::kStateKeyUri << "> \""
+          << Base64StateChunk(tables) << "\"^^xsd:base64Binary\n    ]";
       out << " .\n\n";
     }
   }
