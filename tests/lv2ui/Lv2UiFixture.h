@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -90,9 +92,6 @@ class Lv2UiTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", dataDir.c_str(), 1);
 
     world = lilv_world_new();
-    LilvNode* bundle = lilv_new_file_uri(world, nullptr, VANTOR_LV2_BUNDLE_DIR "/");
-    lilv_world_load_bundle(world, bundle);
-    lilv_node_free(bundle);
 
     resizeFeatureData = {this, [](LV2UI_Feature_Handle h, int w, int hh) {
                            static_cast<Lv2UiTest*>(h)->hostResizes.emplace_back(w, hh);
@@ -117,7 +116,15 @@ class Lv2UiTest : public ::testing::Test {
     fs::remove_all(dataDir);
   }
 
+  // The bundle the tests use, loaded at the first look-up (the built one
+  // unless a test set another).
   const LilvPlugin* Plugin(const char* uri) {
+    if (!bundleLoaded) {
+      LilvNode* bundle = lilv_new_file_uri(world, nullptr, (bundleDir.string() + "/").c_str());
+      lilv_world_load_bundle(world, bundle);
+      lilv_node_free(bundle);
+      bundleLoaded = true;
+    }
     LilvNode* node = lilv_new_uri(world, uri);
     const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node);
     lilv_node_free(node);
@@ -319,6 +326,8 @@ class Lv2UiTest : public ::testing::Test {
   void PortEvent(uint32_t port, float value) { uiDesc->port_event(ui, port, sizeof value, 0, &value); }
 
   UridMap urid;
+  fs::path bundleDir = VANTOR_LV2_BUNDLE_DIR;
+  bool bundleLoaded = false;
   LilvWorld* world = nullptr;
   std::unique_ptr<LilvPluginRun> run;
   void* uiLibrary = nullptr;

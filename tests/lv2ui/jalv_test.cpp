@@ -97,6 +97,9 @@ class Process {
 class JalvTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef VANTOR_SANITIZED_MODULE
+    GTEST_SKIP() << "a sanitizer build's module needs its runtime loaded first, which jalv does not";
+#endif
     jalv = FindProgram("jalv.gtk3");
     jackd = FindProgram("jackd");
     if (jalv.empty() || jackd.empty()) GTEST_SKIP() << "jalv.gtk3 or jackd is not installed";
