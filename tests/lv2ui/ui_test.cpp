@@ -89,6 +89,51 @@ TEST_P(Lv2UiModes, ADragReachesWriteFunctionBetweenTouchGrabAndRelease) {
   EXPECT_GT(last, 5.f) << "Parallel in percent, turned up from 0";
 }
 
+// Typed entry (a right-click opens the field, as LV2 hosts offer no menu of
+// their own to the editor; Shift-click as ever): one value between grab and
+// release, in the port's own units.
+TEST_P(Lv2UiModes, ATypedValueReachesTheHostAsOneGesture) {
+  struct Case {
+    const char* what;
+    int x, y;
+    unsigned button;
+    uint32_t port;
+    const char* typed;
+    float portValue;
+  } cases[] = {
+      {"threshold slider, right-click", 510, 20, 3, quillmere::kThreshold, "-18", -18.f},
+      {"ratio selector, shift-click", 411, 121, 1, quillmere::kRatio, "8", 1.f},
+      {"hires switch, right-click", 48, 221, 3, quillmere::kHiRes, "on", 1.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    writes.clear();
+    MoveTo(c.x, c.y);
+    if (c.button == 1) XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), True, CurrentTime);
+    XTestFakeButtonEvent(display, c.button, True, CurrentTime);
+    XTestFakeButtonEvent(display, c.button, False, CurrentTime);
+    if (c.button == 1) XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), False, CurrentTime);
+    XSync(display, False);
+    PumpFor(300ms);
+    EXPECT_TRUE(log.empty()) << "the click itself is no gesture";
+    for (char ch : std::string(c.typed)) {
+      const char name[2] = {ch, 0};
+      const KeySym key = ch == '-' ? XK_minus : XStringToKeysym(name);
+      XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+      XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
+    }
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), False, CurrentTime);
+    XSync(display, False);
+    const std::string id = std::to_string(c.port);
+    EXPECT_TRUE(Eventually([&] { return log.size() >= 3; })) << ::testing::PrintToString(log);
+    EXPECT_EQ(log, (std::vector<std::string>{"grab " + id, "write " + id, "release " + id}));
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_FLOAT_EQ(writes[0].second, c.portValue);
+  }
+}
+
 TEST_P(Lv2UiModes, HostValuesMoveTheControls) {
   const auto knob = [&] { return Pixels(341, 198, 50, 50); };
   PumpFor(100ms);
