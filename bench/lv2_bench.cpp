@@ -10,6 +10,7 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -132,7 +133,95 @@ void Lv2(benchmark::State& state, bool heavy, bool stereo) {
   lilv_instance_free(instance);
 }
 
+// Any LV2 plug-in as a plain host runs it: every control input at its
+// default, every audio input fed, every audio output taken, on a loud varied
+// program (noise bursts over a low sine) rather than a steady tone, so a
+// compressor works as it does on music. Vantor and Ardour's a-comp (from
+// Debian's ardour package, when installed) run through the same code.
+void Lv2Program(benchmark::State& state, const char* uri) {
+  const uint32_t frames = static_cast<uint32_t>(state.range(0));
+  static LilvWorld* world = [] {
+    LilvWorld* w = lilv_world_new();
+    // The system's plug-ins (a-comp), not a copy of Vantor a user installed.
+    LilvNode* path = lilv_new_string(w, "/usr/lib/lv2");
+    lilv_world_set_option(w, LILV_OPTION_LV2_PATH, path);
+    lilv_node_free(path);
+    lilv_world_load_all(w);
+    LilvNode* bundle = lilv_new_file_uri(w, nullptr, VANTOR_LV2_BUNDLE_DIR "/");
+    lilv_world_load_bundle(w, bundle);
+    lilv_node_free(bundle);
+    return w;
+  }();
+  static Urids urids;
+  LilvNode* uriNode = lilv_new_uri(world, uri);
+  const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uriNode);
+  lilv_node_free(uriNode);
+  if (!plugin) return state.SkipWithError((std::string("not installed: ") + uri).c_str());
+  int32_t maxBlock = static_cast<int32_t>(frames);
+  const LV2_Options_Option options[] = {
+      {LV2_OPTIONS_INSTANCE, 0, urids.map.map(&urids, LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
+       urids.map.map(&urids, LV2_ATOM__Int), &maxBlock},
+      {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+  const LV2_Feature mapFeature{LV2_URID__map, &urids.map};
+  const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+  const LV2_Feature* features[] = {&mapFeature, &optionsFeature, nullptr};
+  LilvInstance* instance = lilv_plugin_instantiate(plugin, 48000.0, features);
+  if (!instance) return state.SkipWithError("instantiation failed");
+
+  LilvNode* audioClass = lilv_new_uri(world, LILV_URI_AUDIO_PORT);
+  LilvNode* controlClass = lilv_new_uri(world, LILV_URI_CONTROL_PORT);
+  LilvNode* inputClass = lilv_new_uri(world, LILV_URI_INPUT_PORT);
+  const uint32_t nPorts = lilv_plugin_get_num_ports(plugin);
+  std::vector<float> controls(nPorts, 0.0f);
+  lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, controls.data());
+  // The program: one second of loud and quiet noise bursts, read block by block.
+  constexpr uint32_t kProgramFrames = 48000;
+  std::vector<float> program(kProgramFrames + 4096);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < program.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = (static_cast<double>(seed >> 8) / double(1u << 24)) * 2.0 - 1.0;
+    const double burst = (i / 2400) % 3 == 0 ? 0.9 : 0.1;
+    program[i] = static_cast<float>(burst * noise + 0.3 * std::sin(2.0 * M_PI * 80.0 * static_cast<double>(i) / 48000.0));
+  }
+  std::vector<std::vector<float>> buffers;
+  std::vector<float*> inputs;
+  for (uint32_t p = 0; p < nPorts; ++p) {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
+    if (lilv_port_is_a(plugin, port, controlClass)) {
+      if (std::isnan(controls[p])) controls[p] = 0.0f;
+      lilv_instance_connect_port(instance, p, &controls[p]);
+    } else if (lilv_port_is_a(plugin, port, audioClass)) {
+      // Each channel's storage stays put when the list of channels grows.
+      buffers.emplace_back(frames, 0.0f);
+      lilv_instance_connect_port(instance, p, buffers.back().data());
+      if (lilv_port_is_a(plugin, port, inputClass)) inputs.push_back(buffers.back().data());
+    } else {
+      lilv_instance_connect_port(instance, p, nullptr);
+    }
+  }
+  lilv_node_free(audioClass);
+  lilv_node_free(controlClass);
+  lilv_node_free(inputClass);
+  lilv_instance_activate(instance);
+  uint32_t position = 0;
+  for (auto _ : state) {
+    // The copy costs about 0.1 ns per frame, the same for every plug-in.
+    for (float* in : inputs) std::copy_n(program.begin() + position, frames, in);
+    position = (position + frames) % kProgramFrames;
+    lilv_instance_run(instance, frames);
+  }
+  ReportPerFrame(state, frames);
+  lilv_instance_deactivate(instance);
+  lilv_instance_free(instance);
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(Lv2Program, vantor, "https://quillmere.audio/plugins/vantor")->Arg(256);
+BENCHMARK_CAPTURE(Lv2Program, vantor_mono, "https://quillmere.audio/plugins/vantor-mono")->Arg(256);
+BENCHMARK_CAPTURE(Lv2Program, a_comp_stereo, "urn:ardour:a-comp#stereo")->Arg(256);
+BENCHMARK_CAPTURE(Lv2Program, a_comp_mono, "urn:ardour:a-comp")->Arg(256);
 
 #define VANTOR_LV2_CASES(fn)                                                    \
   BENCHMARK_CAPTURE(fn, default_stereo, false, true)->Arg(64)->Arg(256)->Arg(1024); \
