@@ -1,6 +1,7 @@
 // The editor in a real LV2 host: jalv (GTK 3) on a dummy JACK server shows
-// the whole editor in its window, and a drag on a control changes jalv's own
-// port value, read back from the preset jalv saves through its menu.
+// the whole editor in its window, its window follows the editor's corner
+// grip, and a drag on a control changes jalv's own port value, read back
+// from the preset jalv saves through its menu.
 // Skipped without an X display, jalv.gtk3 or jackd.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -243,12 +244,34 @@ TEST_F(JalvTest, ShowsTheWholeEditorAndADragChangesJalvsPortValue) {
   Button(false);
   std::this_thread::sleep_for(300ms);
 
+  // The corner grip dragged out to 126 % snaps to 125 %, and jalv's window
+  // follows the editor's request.
+  MoveTo(OnScreen(editor, 690, 240));
+  Button(true);
+  for (int step = 1; step <= 6; ++step) MoveTo(OnScreen(editor, 690 + step * 30, 240 + step * 10));
+  Button(false);
+  XWindowAttributes grown{}, hostWindow{};
+  EXPECT_TRUE(Eventually(
+      [&] {
+        return XGetWindowAttributes(display, editor, &grown) && XGetWindowAttributes(display, top, &hostWindow) &&
+               grown.width == 875 && grown.height == 311 && hostWindow.width == 875;
+      },
+      5000ms))
+      << grown.width << " x " << grown.height << " in a window " << hostWindow.width << " wide";
+
   // jalv's Presets menu > Save Preset..., named "uitest": jalv writes the
   // values of its ports into the preset.
-  Click(OnScreen(top, 63, 12));
-  Click(OnScreen(top, 110, 37));
+  // A menu that opened while the window was still settling may not take the
+  // click: the menu is asked for again.
   Window dialog = 0;
-  ASSERT_TRUE(Eventually([&] { return (dialog = FindTopLevel("Save Preset")) != 0; }, 5000ms));
+  for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+    std::this_thread::sleep_for(500ms);
+    Click(OnScreen(top, 63, 12));
+    std::this_thread::sleep_for(300ms);
+    Click(OnScreen(top, 110, 37));
+    Eventually([&] { return (dialog = FindTopLevel("Save Preset")) != 0; }, 2000ms);
+  }
+  ASSERT_NE(dialog, 0u) << "jalv's Save Preset dialog did not open";
   // The dialog settles on its size after it maps.
   XWindowAttributes a{}, before{};
   ASSERT_TRUE(Eventually(
