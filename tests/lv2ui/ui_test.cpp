@@ -134,12 +134,24 @@ TEST_P(Lv2UiModes, ATypedValueReachesTheHostAsOneGesture) {
   }
 }
 
-TEST_P(Lv2UiModes, HostValuesMoveTheControls) {
-  const auto knob = [&] { return Pixels(341, 198, 50, 50); };
+// Each control and the digit display beside it follow the host's value.
+TEST_P(Lv2UiModes, HostValuesMoveTheControlsAndDisplays) {
+  struct Case {
+    const char* what;
+    uint32_t port;
+    float value;
+    int x, y, w, h;  // where it shows
+  } cases[] = {
+      {"Parallel knob", quillmere::kParallel, 100.f, 341, 198, 50, 50},
+      {"Attack digits", quillmere::kAttack, 1500.f, 197, 50, 60, 26},
+      {"Ratio selector", quillmere::kRatio, 4.f, 363, 65, 100, 120},
+  };
   PumpFor(100ms);
-  const auto before = knob();
-  HostSets(quillmere::kParallel, 100.f);
-  EXPECT_TRUE(Eventually([&] { return knob() != before; }));
+  for (const Case& c : cases) {
+    const auto before = Pixels(c.x, c.y, c.w, c.h);
+    HostSets(c.port, c.value);
+    EXPECT_TRUE(Eventually([&] { return Pixels(c.x, c.y, c.w, c.h) != before; })) << c.what;
+  }
   EXPECT_TRUE(writes.empty()) << "a host value is not sent back to the host";
 }
 
