@@ -133,7 +133,7 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
   mLastPortValue.assign(static_cast<size_t>(layout.nParams), 0.0f);
   for (int i = 0; i < layout.nParams; ++i)
     mLastPortValue[static_cast<size_t>(i)] = static_cast<float>(plugin->GetParam(i)->Value());
-  mRestoredPortValue.assign(static_cast<size_t>(layout.nParams), NAN);
+
   mEvents.assign(static_cast<size_t>(layout.nParams), clap_event_param_value{});
   mMainIn.assign(static_cast<size_t>(edition.channels), nullptr);
   mMainOut.assign(static_cast<size_t>(edition.channels), nullptr);
@@ -143,11 +143,6 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
 
 Door::~Door() {
   if (mClap) mClap->destroy(mClap);  // stops and deactivates first when needed
-}
-
-void Door::RememberRestoredValues() noexcept {
-  for (int i = 0; i < mLayout.nParams; ++i)
-    mRestoredPortValue[static_cast<size_t>(i)] = static_cast<float>(mPlugin->GetParam(i)->Value());
 }
 
 void Door::ConnectPort(uint32_t port, void* data) noexcept {
@@ -193,15 +188,17 @@ void Door::GatherPortChanges() noexcept {
     // Bitwise, so a port stuck at NaN is looked at once, not every block.
     if (std::memcmp(&v, &last, sizeof v) == 0) continue;
     last = v;
-    float& restored = mRestoredPortValue[static_cast<size_t>(i)];
-    const bool showsRestored = v == restored;
-    restored = NAN;
-    if (showsRestored || !std::isfinite(v)) continue;
+    if (!std::isfinite(v)) continue;
     const IParam* param = mPlugin->GetParam(i);
     const double x = std::clamp(static_cast<double>(v), param->GetMin(), param->GetMax());
     // The CLAP edition sees continuous parameters normalised, the others in
     // their steps.
     const bool continuous = param->Type() == kParamTypeDouble;
+    // A port that only shows, as a float, what the instance holds changes
+    // nothing: after a restored state, an editor's preset load or any value
+    // the port cannot carry exactly, the instance keeps the exact value.
+    const double held = param->Value();
+    if (continuous ? static_cast<float>(x) == static_cast<float>(held) : std::round(x) == held) continue;
     clap_event_param_value& ev = mEvents[mEventCount++];
     ev = clap_event_param_value{};
     ev.header.size = sizeof(ev);
@@ -322,8 +319,9 @@ LV2_State_Status Door::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_H
   // The instance checks size and content before it changes anything.
   ByteSource source{static_cast<const uint8_t*>(data), size};
   const clap_istream stream{&source, ByteSource::Read};
+  // The ports keep what they show: a port the host leaves alone does not
+  // undo the restored values, nor one it sets to them as floats.
   if (!mState->load(mClap, &stream)) return LV2_STATE_ERR_UNKNOWN;
-  RememberRestoredValues();
   return LV2_STATE_SUCCESS;
 }
 

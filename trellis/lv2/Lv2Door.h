@@ -51,10 +51,6 @@ class Door {
   // block; ports holding NaN or infinity are ignored, others are clamped.
   void GatherPortChanges() noexcept;
   void FollowFreeWheeling() noexcept;
-  // After a state restore: a port the host leaves as it was changes nothing
-  // (it did not change), and neither does one the host then sets to the
-  // restored value as a float (the instance keeps the exact value).
-  void RememberRestoredValues() noexcept;
 
   struct EventList;
 
@@ -73,8 +69,6 @@ class Door {
 
   std::vector<void*> mPorts;
   std::vector<float> mLastPortValue;
-  // Per parameter, the restored value as a port shows it; NaN when none waits.
-  std::vector<float> mRestoredPortValue;
   float mLastFreeWheel = 0.0f;
   bool mActive = false;
 
