@@ -146,7 +146,8 @@ class Lv2UiTest : public ::testing::Test {
       char* binary = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
       char* bundle = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_bundle_uri(ui)), nullptr);
       bundlePath = bundle ? bundle : "";
-      if (binary && !uiLibrary) uiLibrary = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
+      // Kept loaded for good, so a leak report can still name the module.
+      if (binary && !uiLibrary) uiLibrary = dlopen(binary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
       lilv_free(binary);
       lilv_free(bundle);
       const auto entry =
