@@ -149,6 +149,15 @@ void vantor::PushMeters(bool stereo) {
   mMeterSender.PushLevel(1, nChans, static_cast<float>(mMeterLevel));
 }
 
+int vantor::MeterLevels(float* levels, int capacity) const noexcept {
+  // Both channels of a meter show one level, as PushMeters sends it.
+  const int nChans = MainInputChannels() == 1 ? 1 : 2;
+  int n = 0;
+  for (double level : {mInputLevel, mMeterLevel})
+    for (int c = 0; c < nChans && n < capacity; ++c) levels[n++] = static_cast<float>(level);
+  return n;
+}
+
 void vantor::ProcessDirectBlock(double** inputs, double** outputs, int nFrames, int) {
   ProcessDSPBlock(inputs, outputs, nFrames, true, nullptr, nullptr);
 }

@@ -47,6 +47,9 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   void OnUIClose() override;
   // main thread: the draw scale remembered by the last editor closed
   float InitialDrawScale() const override;
+  // main thread of an instance that only shows the editor (an LV2 UI without
+  // instance access): meter levels read from the meter outputs
+  void ShowMeterLevels(const float* levels, int count) override;
   // main thread: everything that allocates (converters, scratch) happens here
   void OnActivate(bool active) override;
   // main thread (activate) or audio thread (reset): clears state, never
@@ -89,6 +92,10 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   // The "All In" boost falls back towards 0 between transients with this time
   // constant, so the ratio relaxes to 12:1 once the program calms down.
   static constexpr double kBoostFallSeconds = 0.5;
+
+  // Audio thread: what a host that asks per block (LV2) is told.
+  int LatencyInEffect() const noexcept override { return mHiResActive ? mOversamplerLatency : 0; }
+  int MeterLevels(float* levels, int capacity) const noexcept override;
 
   // Read-only views for tests and tools that link the instance directly.
   bool HiResActive() const { return mHiResActive; }

@@ -4,11 +4,13 @@
 // the host.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "trellis/Config.h"
+#include "trellis/EditorHostLink.h"
 #include "trellis/IPluginCore.h"
 #include "trellis/ISpscQueue.h"
 #include "trellis/ParamTuple.h"
@@ -59,6 +61,17 @@ class IApiBase : public IPluginCore {
   virtual void EndInformHostOfParamChange(int) {}
   virtual bool EditorResize(int, int) { return false; }
 
+  // A separate user interface that shows the editor and speaks to the host
+  // for it (main thread sets and clears it, around the editor's life; any
+  // thread reads it). Null: the binding's own host hears the editor.
+  void SetEditorHostLink(IEditorHostLink* link) noexcept { mEditorHostLink.store(link, std::memory_order_release); }
+  IEditorHostLink* GetEditorHostLink() const noexcept { return mEditorHostLink.load(std::memory_order_acquire); }
+  // Main thread of an instance that processes no audio, only shows the
+  // editor for a separate user interface: levels read from another
+  // instance's meter outputs (as its MeterLevels gives them, meter by meter,
+  // channel by channel), shown as if this instance had measured them.
+  virtual void ShowMeterLevels(const float* /*levels*/, int /*count*/) {}
+
   // Timer (main thread creates; the callback runs on the timer's own thread).
   void CreateTimer();
   void DestroyTimer();
@@ -85,6 +98,7 @@ class IApiBase : public IPluginCore {
  private:
   std::unique_ptr<Timer> mTimer;
   std::string mHostName;
+  std::atomic<IEditorHostLink*> mEditorHostLink{nullptr};
 };
 
 }  // namespace trellis

@@ -47,3 +47,12 @@ void vantor::UpdateEditorDisplays() {
     editor::UpdateNumberDisplays(g, attackUs, releaseMs, impetusPercent);
   });
 }
+
+void vantor::ShowMeterLevels(const float* levels, int count) {
+  // Meter by meter, channel by channel, as MeterLevels gives them; no audio
+  // thread runs here, so this thread is the senders' only producer.
+  const int nChans = count >= 2 * kMeterChannels ? kMeterChannels : 1;
+  if (!levels || count < 2 * nChans) return;
+  mInputSender.PushLevel(0, nChans, levels[0]);
+  mMeterSender.PushLevel(1, nChans, levels[nChans]);
+}

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/gfx/TempDir.h"
@@ -40,6 +41,19 @@ TEST(ResourceDirectoryRules, DeriveTheDirectoryFromTheModulePath) {
     EXPECT_EQ(linux_paths::CLAPResourcePathFromModule(c.modulePath), c.clapDir) << c.modulePath;
     EXPECT_EQ(linux_paths::VST3ResourcePathFromModule(c.modulePath), c.vst3Dir) << c.modulePath;
   }
+}
+
+// The LV2 module sits in its bundle folder; its artwork beside it.
+TEST(ResourcePaths, LV2BundleModuleFindsTheFolderBesideIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/lib/lv2/Vantor.lv2/Vantor.so", "/usr/lib/lv2/Vantor.lv2/Vantor.resources/"},
+      {"/home/u/.lv2//Vantor.lv2/./Vantor.so", "/home/u/.lv2/Vantor.lv2/Vantor.resources/"},
+      {"/usr/lib/Vantor.so", ""},
+      {"/usr/lib/lv2/Vantor.lv2/Vantor.clap", ""},
+      {"/usr/lib/lv2/Vantor.lv2/sub/Vantor.so", ""},
+      {"/usr/lib/lv2/.lv2/Vantor.so", ""},
+  };
+  for (const auto& [module, dir] : cases) EXPECT_EQ(linux_paths::LV2ResourcePathFromModule(module), dir) << module;
 }
 
 TEST(FindResource, JoinsOnlyInsideTheDirectoryAndOnlyRegularFiles) {

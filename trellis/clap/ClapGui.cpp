@@ -166,7 +166,9 @@ bool IClapPlugin::EditorResize(int widthPx, int heightPx) {
     SetEditorSize(widthPx, heightPx);
     mPluginResizing = true;
   }
-  if (const clap_host_gui* gui = hostGui(); gui && gui->request_resize) {
+  if (IEditorHostLink* link = GetEditorHostLink()) {
+    link->RequestEditorSize(widthPx, heightPx);
+  } else if (const clap_host_gui* gui = hostGui(); gui && gui->request_resize) {
     gui->request_resize(host(), static_cast<uint32_t>(widthPx), static_cast<uint32_t>(heightPx));
   }
   std::lock_guard lock(mGuiSizeLock);

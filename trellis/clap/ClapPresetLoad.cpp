@@ -33,6 +33,8 @@ bool IClapPlugin::presetLoadFromLocation(uint32_t locationKind, const char* loca
   const clap_host_preset_load* presetHost = hostPresetLoad();
   const bool hostComplete = presetHost && presetHost->on_error && presetHost->loaded;
   const auto reportLoaded = [&] {
+    // Under a separate user interface the host learns the values from it.
+    if (IEditorHostLink* link = GetEditorHostLink()) link->AllParamsChanged();
     RequestParamsRescan();
     if (hostComplete)
       presetHost->loaded(host(), locationKind, location, loadKey);

@@ -480,17 +480,20 @@ void IClapPlugin::SendSysEx(const ISysEx& msg) {
 // --- host notifications of editor changes ---
 
 void IClapPlugin::BeginInformHostOfParamChange(int paramIdx) {
+  if (IEditorHostLink* link = GetEditorHostLink()) return link->BeginParamGesture(paramIdx);
   mParamsToHost.Push({HostParamChange::kBeginGesture, paramIdx, 0.0});
   FlushParamsIfNeeded();
 }
 
 void IClapPlugin::InformHostOfParamChange(int paramIdx, double normalizedValue) {
+  if (IEditorHostLink* link = GetEditorHostLink()) return link->ParamValueChanged(paramIdx, normalizedValue);
   const double value = IsContinuous(paramIdx) ? normalizedValue : GetParam(paramIdx)->FromNormalized(normalizedValue);
   mParamsToHost.Push({HostParamChange::kValue, paramIdx, value});
   FlushParamsIfNeeded();
 }
 
 void IClapPlugin::EndInformHostOfParamChange(int paramIdx) {
+  if (IEditorHostLink* link = GetEditorHostLink()) return link->EndParamGesture(paramIdx);
   mParamsToHost.Push({HostParamChange::kEndGesture, paramIdx, 0.0});
   FlushParamsIfNeeded();
 }

@@ -76,6 +76,13 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // undo, a duplicate), once the parameters hold it.
   virtual void OnHostStateLoaded() {}
 
+  // Audio thread, after a block: the latency the output has now (a host that
+  // reads it per block, as LV2's latency port, needs no restart to learn it),
+  // and the levels the editor's meters show, meter by meter, channel by
+  // channel; returns how many it wrote (at most `capacity`).
+  virtual int LatencyInEffect() const noexcept { return GetLatency(); }
+  virtual int MeterLevels(float* /*levels*/, int /*capacity*/) const noexcept { return 0; }
+
  protected:
   // clap_plugin
   bool init() noexcept override;                                                          // main

@@ -32,6 +32,7 @@ void BundleResourcePath(std::string& directory, const void* moduleAddress) {
   if (!ModuleFilePath(moduleAddress, modulePath)) return;
   directory = linux_paths::VST3ResourcePathFromModule(modulePath);
   if (directory.empty()) directory = linux_paths::CLAPResourcePathFromModule(modulePath);
+  if (directory.empty()) directory = linux_paths::LV2ResourcePathFromModule(modulePath);
 }
 
 EResourceLocation LocateResource(const char* name, const char* /*type*/, std::string& result,

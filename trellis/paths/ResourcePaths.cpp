@@ -32,6 +32,14 @@ std::string CLAPResourcePathFromModule(const std::string& modulePath) {
   return AsDirectory(module.parent_path() / dirName);
 }
 
+std::string LV2ResourcePathFromModule(const std::string& modulePath) {
+  const fs::path module = fs::path(modulePath).lexically_normal();
+  if (module.extension() != ".so" || module.stem().empty()) return {};
+  const fs::path bundle = module.parent_path();
+  if (bundle.extension() != ".lv2" || bundle.stem().empty()) return {};
+  return AsDirectory(bundle / (module.stem().string() + ".resources"));
+}
+
 std::string VST3ResourcePathFromModule(const std::string& modulePath) {
   const fs::path archDir = fs::path(modulePath).parent_path();
   const std::string archName = archDir.filename().string();

@@ -10,6 +10,10 @@ namespace trellis::linux_paths {
 // ends in exactly ".clap".
 std::string CLAPResourcePathFromModule(const std::string& modulePath);
 
+// "<X>.lv2/Vantor.so" -> "<X>.lv2/Vantor.resources/"; empty unless the module
+// file ends in ".so" and lies directly in a folder whose name ends in ".lv2".
+std::string LV2ResourcePathFromModule(const std::string& modulePath);
+
 // "<X>.vst3/Contents/<arch>-linux/<file>" -> "<X>.vst3/Contents/Resources/";
 // empty for any other placement of the module file.
 std::string VST3ResourcePathFromModule(const std::string& modulePath);

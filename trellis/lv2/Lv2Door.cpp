@@ -1,0 +1,328 @@
+#include "trellis/lv2/Lv2Door.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "trellis/clap/InstanceInfo.h"
+
+namespace trellis::lv2 {
+
+namespace {
+
+// A host that names no block length still gets blocks of any length: the
+// instance cuts longer ones into pieces of this size.
+constexpr uint32_t kDefaultMaxBlock = 8192;
+
+const void* Feature(const LV2_Feature* const* features, const char* uri) {
+  if (!features) return nullptr;
+  for (const LV2_Feature* const* f = features; *f; ++f)
+    if ((*f)->URI && !std::strcmp((*f)->URI, uri)) return (*f)->data;
+  return nullptr;
+}
+
+// bufsz:maxBlockLength, else bufsz:nominalBlockLength, from the options the
+// host passes at instantiation; 0 when it names neither.
+uint32_t BlockLengthOption(const LV2_Options_Option* options, LV2_URID_Map* map) {
+  if (!options || !map) return 0;
+  const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
+  const LV2_URID maxKey = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+  const LV2_URID nominalKey = map->map(map->handle, LV2_BUF_SIZE__nominalBlockLength);
+  uint32_t maxBlock = 0, nominal = 0;
+  for (const LV2_Options_Option* o = options; o->key != 0; ++o) {
+    if (o->type != intType || o->size != sizeof(int32_t) || !o->value) continue;
+    const int32_t v = *static_cast<const int32_t*>(o->value);
+    if (v <= 0) continue;
+    if (o->key == maxKey) maxBlock = static_cast<uint32_t>(v);
+    if (o->key == nominalKey) nominal = static_cast<uint32_t>(v);
+  }
+  return maxBlock ? maxBlock : nominal;
+}
+
+}  // namespace
+
+struct Door::EventList {
+  static uint32_t Size(const clap_input_events* list) noexcept {
+    return static_cast<const Door*>(list->ctx)->mEventCount;
+  }
+  static const clap_event_header* Get(const clap_input_events* list, uint32_t index) noexcept {
+    const Door* door = static_cast<const Door*>(list->ctx);
+    return index < door->mEventCount ? &door->mEvents[index].header : nullptr;
+  }
+  static bool Discard(const clap_output_events*, const clap_event_header*) noexcept { return true; }
+};
+
+Door* Door::Create(const Edition& edition, double sampleRate, const char*, const LV2_Feature* const* features) {
+  auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(Feature(features, LV2_URID__map)));
+  auto* log = static_cast<LV2_Log_Log*>(const_cast<void*>(Feature(features, LV2_LOG__log)));
+  LV2_Log_Logger logger{};
+  lv2_log_logger_init(&logger, map, map ? log : nullptr);
+  if (!map) {
+    lv2_log_error(&logger, "%s: the host offers no urid:map, which this plug-in requires\n", edition.name);
+    return nullptr;
+  }
+  // The CLAP edition refuses to activate at such a rate; here the only
+  // place to refuse is now.
+  if (!std::isfinite(sampleRate) || !(sampleRate > 0.0)) {
+    lv2_log_error(&logger, "%s: refused sample rate %g\n", edition.name, sampleRate);
+    return nullptr;
+  }
+  const auto* options = static_cast<const LV2_Options_Option*>(Feature(features, LV2_OPTIONS__options));
+  uint32_t maxBlock = BlockLengthOption(options, map);
+  if (maxBlock == 0) maxBlock = kDefaultMaxBlock;
+  try {
+    std::unique_ptr<Door> door(new Door(edition, sampleRate, maxBlock, map, logger));
+    if (!door->mPlugin) return nullptr;
+    return door.release();
+  } catch (...) {
+    lv2_log_error(&logger, "%s: the instance could not be created\n", edition.name);
+    return nullptr;
+  }
+}
+
+Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URID_Map* map,
+           const LV2_Log_Logger& logger)
+    : mEdition(edition),
+      mLayout(LayoutOf(edition, 0)),
+      mSampleRate(sampleRate),
+      mMaxBlock(maxBlock),
+      mHost(logger) {
+  mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
+  mStateKey = map->map(map->handle, kStateKeyUri);
+
+  mDescriptor.clap_version = CLAP_VERSION_INIT;
+  mDescriptor.id = kPluginIdentity.id;
+  mDescriptor.name = edition.name;
+  mDescriptor.vendor = kPluginIdentity.vendor;
+  mDescriptor.url = kPluginIdentity.url;
+  mDescriptor.manual_url = "";
+  mDescriptor.support_url = kPluginIdentity.url;
+  mDescriptor.version = kPluginIdentity.version;
+  mDescriptor.description = kPluginIdentity.description;
+  mDescriptor.features = kPluginIdentity.features;
+
+  InstanceInfo info{&mDescriptor, mHost.clap(), false};
+  IClapPlugin* plugin = MakePlug(info);
+  if (!plugin) return;
+  const clap_plugin* clap = plugin->clapPlugin();
+  if (!clap->init(clap)) {
+    clap->destroy(clap);
+    return;
+  }
+  const auto* configs =
+      static_cast<const clap_plugin_audio_ports_config*>(clap->get_extension(clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
+  if (!configs || !configs->select(clap, edition.clapConfigId)) {
+    lv2_log_error(&mHost.logger(), "%s: the instance has no such port configuration\n", edition.name);
+    clap->destroy(clap);
+    return;
+  }
+  mPlugin = plugin;
+  mClap = clap;
+  mState = static_cast<const clap_plugin_state*>(clap->get_extension(clap, CLAP_EXT_STATE));
+  mRender = static_cast<const clap_plugin_render*>(clap->get_extension(clap, CLAP_EXT_RENDER));
+
+  const PortLayout layout = LayoutOf(edition, plugin->NParams());
+  mLayout = layout;
+  mPorts.assign(static_cast<size_t>(layout.Count()), nullptr);
+  // A port the host starts at the default changes nothing.
+  mLastPortValue.assign(static_cast<size_t>(layout.nParams), 0.0f);
+  for (int i = 0; i < layout.nParams; ++i)
+    mLastPortValue[static_cast<size_t>(i)] = static_cast<float>(plugin->GetParam(i)->Value());
+
+  mEvents.assign(static_cast<size_t>(layout.nParams), clap_event_param_value{});
+  mMainIn.assign(static_cast<size_t>(edition.channels), nullptr);
+  mMainOut.assign(static_cast<size_t>(edition.channels), nullptr);
+  mSidechain.assign(static_cast<size_t>(edition.channels), nullptr);
+  mMeterLevels.assign(static_cast<size_t>(std::max(1, layout.MeterCount())), 0.0f);
+}
+
+Door::~Door() {
+  if (mClap) mClap->destroy(mClap);  // stops and deactivates first when needed
+}
+
+void Door::ConnectPort(uint32_t port, void* data) noexcept {
+  if (port < mPorts.size()) mPorts[port] = data;
+}
+
+void Door::Activate() noexcept {
+  if (mActive) return;
+  if (!mClap->activate(mClap, mSampleRate, 1, mMaxBlock)) {
+    lv2_log_error(&mHost.logger(), "%s: activation failed\n", mEdition.name);
+    return;
+  }
+  mClap->start_processing(mClap);
+  mActive = true;
+}
+
+void Door::Deactivate() noexcept {
+  if (!mActive) return;
+  mClap->stop_processing(mClap);
+  mClap->deactivate(mClap);
+  mActive = false;
+}
+
+void Door::FollowFreeWheeling() noexcept {
+  const auto* port = static_cast<const float*>(mPorts[static_cast<size_t>(mLayout.FreeWheel())]);
+  const float v = port ? *port : 0.0f;
+  if (!std::isfinite(v) || (v > 0.5f) == (mLastFreeWheel > 0.5f)) return;
+  mLastFreeWheel = v;
+  // The CLAP edition learns the render mode before an activation or a reset;
+  // a reset on the audio thread neither allocates nor locks.
+  if (mRender && mRender->set)
+    mRender->set(mClap, v > 0.5f ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
+  mClap->reset(mClap);
+}
+
+void Door::GatherPortChanges() noexcept {
+  mEventCount = 0;
+  for (int i = 0; i < mLayout.nParams; ++i) {
+    const auto* port = static_cast<const float*>(mPorts[static_cast<size_t>(i)]);
+    if (!port) continue;
+    const float v = *port;
+    float& last = mLastPortValue[static_cast<size_t>(i)];
+    // Bitwise, so a port stuck at NaN is looked at once, not every block.
+    if (std::memcmp(&v, &last, sizeof v) == 0) continue;
+    last = v;
+    if (!std::isfinite(v)) continue;
+    const IParam* param = mPlugin->GetParam(i);
+    const double x = std::clamp(static_cast<double>(v), param->GetMin(), param->GetMax());
+    // The CLAP edition sees continuous parameters normalised, the others in
+    // their steps.
+    const bool continuous = param->Type() == kParamTypeDouble;
+    // A port that only shows, as a float, what the instance holds changes
+    // nothing: after a restored state, an editor's preset load or any value
+    // the port cannot carry exactly, the instance keeps the exact value.
+    const double held = param->Value();
+    if (continuous ? static_cast<float>(x) == static_cast<float>(held) : std::round(x) == held) continue;
+    clap_event_param_value& ev = mEvents[mEventCount++];
+    ev = clap_event_param_value{};
+    ev.header.size = sizeof(ev);
+    ev.header.time = 0;
+    ev.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    ev.header.type = CLAP_EVENT_PARAM_VALUE;
+    ev.param_id = static_cast<clap_id>(i);
+    ev.note_id = -1;
+    ev.port_index = -1;
+    ev.channel = -1;
+    ev.key = -1;
+    ev.value = continuous ? param->ToNormalized(x) : std::round(x);
+  }
+}
+
+void Door::Run(uint32_t nFrames) noexcept {
+  const int channels = mEdition.channels;
+  bool sidechain = true;
+  for (int c = 0; c < channels; ++c) {
+    mMainIn[static_cast<size_t>(c)] = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstAudioIn() + c)]);
+    mMainOut[static_cast<size_t>(c)] = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstAudioOut() + c)]);
+    mSidechain[static_cast<size_t>(c)] =
+        static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstSidechain() + c)]);
+    sidechain = sidechain && mSidechain[static_cast<size_t>(c)];
+  }
+  if (!mActive) {
+    for (float* out : mMainOut)
+      if (out) std::fill(out, out + nFrames, 0.0f);
+    return;
+  }
+  FollowFreeWheeling();
+  GatherPortChanges();
+
+  clap_audio_buffer inputs[2] = {};
+  inputs[0].data32 = mMainIn.data();
+  inputs[0].channel_count = static_cast<uint32_t>(channels);
+  // A sidechain the host left unconnected is no sidechain: the instance gets
+  // only its main input, whatever the Sidechain switch says.
+  inputs[1].data32 = mSidechain.data();
+  inputs[1].channel_count = static_cast<uint32_t>(channels);
+  clap_audio_buffer outputs[1] = {};
+  outputs[0].data32 = mMainOut.data();
+  outputs[0].channel_count = static_cast<uint32_t>(channels);
+
+  const clap_input_events in{this, EventList::Size, EventList::Get};
+  const clap_output_events out{this, EventList::Discard};
+  clap_process p{};
+  p.steady_time = -1;
+  p.frames_count = nFrames;
+  p.transport = nullptr;
+  p.audio_inputs = inputs;
+  p.audio_outputs = outputs;
+  p.audio_inputs_count = sidechain ? 2 : 1;
+  p.audio_outputs_count = 1;
+  p.in_events = &in;
+  p.out_events = &out;
+  mClap->process(mClap, &p);
+
+  if (auto* latency = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.Latency())]))
+    *latency = static_cast<float>(mPlugin->LatencyInEffect());
+  const int nMeters = mPlugin->MeterLevels(mMeterLevels.data(), mLayout.MeterCount());
+  for (int m = 0; m < mLayout.MeterCount(); ++m) {
+    if (auto* port = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstMeter() + m)]))
+      *port = m < nMeters ? mMeterLevels[static_cast<size_t>(m)] : 0.0f;
+  }
+}
+
+namespace {
+
+struct ByteSink {
+  std::vector<uint8_t> bytes;
+  static int64_t Write(const clap_ostream* stream, const void* data, uint64_t size) noexcept {
+    auto* self = static_cast<ByteSink*>(stream->ctx);
+    try {
+      const auto* p = static_cast<const uint8_t*>(data);
+      self->bytes.insert(self->bytes.end(), p, p + size);
+    } catch (...) {
+      return -1;
+    }
+    return static_cast<int64_t>(size);
+  }
+};
+
+struct ByteSource {
+  const uint8_t* data;
+  size_t size;
+  size_t read = 0;
+  static int64_t Read(const clap_istream* stream, void* buffer, uint64_t size) noexcept {
+    auto* self = static_cast<ByteSource*>(stream->ctx);
+    const size_t n = std::min<size_t>(static_cast<size_t>(size), self->size - self->read);
+    std::memcpy(buffer, self->data + self->read, n);
+    self->read += n;
+    return static_cast<int64_t>(n);
+  }
+};
+
+}  // namespace
+
+LV2_State_Status Door::Save(LV2_State_Store_Function store, LV2_State_Handle handle) noexcept {
+  if (!store || !mState || !mState->save) return LV2_STATE_ERR_UNKNOWN;
+  ByteSink sink;
+  const clap_ostream stream{&sink, ByteSink::Write};
+  if (!mState->save(mClap, &stream)) return LV2_STATE_ERR_UNKNOWN;
+  return store(handle, mStateKey, sink.bytes.data(), sink.bytes.size(), mChunkType,
+               LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status Door::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) noexcept {
+  if (!retrieve || !mState || !mState->load) return LV2_STATE_ERR_UNKNOWN;
+  size_t size = 0;
+  uint32_t type = 0, flags = 0;
+  const void* data = retrieve(handle, mStateKey, &size, &type, &flags);
+  if (!data) return LV2_STATE_ERR_NO_PROPERTY;
+  if (type != mChunkType) {
+    lv2_log_warning(&mHost.logger(), "%s: refused a saved state that is not a chunk\n", mEdition.name);
+    return LV2_STATE_ERR_BAD_TYPE;
+  }
+  // The instance checks size and content before it changes anything.
+  ByteSource source{static_cast<const uint8_t*>(data), size};
+  const clap_istream stream{&source, ByteSource::Read};
+  // The ports keep what they show: a port the host leaves alone does not
+  // undo the restored values, nor one it sets to them as floats.
+  if (!mState->load(mClap, &stream)) return LV2_STATE_ERR_UNKNOWN;
+  return LV2_STATE_SUCCESS;
+}
+
+}  // namespace trellis::lv2

@@ -1,0 +1,82 @@
+// One LV2 plug-in instance: the same instance class the CLAP module creates,
+// driven through its own clap_plugin functions. Control ports become CLAP
+// parameter events at the start of each block (so they glide exactly as CLAP
+// automation does), the audio ports become the CLAP port buffers of the
+// edition's configuration, and the state chunk travels as an LV2 state
+// property.
+#pragma once
+
+#include <lv2/core/lv2.h>
+#include <lv2/log/logger.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <memory>
+#include <vector>
+
+#include "trellis/clap/IClapPlugin.h"
+#include "trellis/lv2/Lv2DoorHost.h"
+#include "trellis/lv2/Lv2Edition.h"
+
+namespace trellis::lv2 {
+
+class Door {
+ public:
+  // Null (with the reason logged) for a sample rate the CLAP edition would
+  // refuse, a host without urid:map, or an instance that fails to start.
+  static Door* Create(const Edition& edition, double sampleRate, const char* bundlePath,
+                      const LV2_Feature* const* features);
+  ~Door();
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  // The instance, for a UI given instance access.
+  IClapPlugin& Plugin() noexcept { return *mPlugin; }
+  const Edition& GetEdition() const noexcept { return mEdition; }
+  // The LV2 handle a host holds is this object.
+  static Door* FromHandle(LV2_Handle handle) noexcept { return static_cast<Door*>(handle); }
+
+  void ConnectPort(uint32_t port, void* data) noexcept;
+  void Activate() noexcept;
+  void Run(uint32_t nFrames) noexcept;
+  void Deactivate() noexcept;
+
+  LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) noexcept;
+  LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) noexcept;
+
+ private:
+  Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URID_Map* map, const LV2_Log_Logger& logger);
+
+  // The parameter events of the ports whose value changed since the last
+  // block; ports holding NaN or infinity are ignored, others are clamped.
+  void GatherPortChanges() noexcept;
+  void FollowFreeWheeling() noexcept;
+
+  struct EventList;
+
+  const Edition& mEdition;
+  PortLayout mLayout;
+  clap_plugin_descriptor mDescriptor{};
+  const double mSampleRate;
+  const uint32_t mMaxBlock;
+  LV2_URID mChunkType = 0;
+  LV2_URID mStateKey = 0;
+  DoorHost mHost;
+  IClapPlugin* mPlugin = nullptr;
+  const clap_plugin* mClap = nullptr;
+  const clap_plugin_state* mState = nullptr;
+  const clap_plugin_render* mRender = nullptr;
+
+  std::vector<void*> mPorts;
+  std::vector<float> mLastPortValue;
+  float mLastFreeWheel = 0.0f;
+  bool mActive = false;
+
+  // Preallocated for run(): one event per parameter at most.
+  std::vector<clap_event_param_value> mEvents;
+  uint32_t mEventCount = 0;
+  std::vector<float*> mMainIn, mMainOut, mSidechain;
+  std::vector<float> mMeterLevels;
+};
+
+}  // namespace trellis::lv2
