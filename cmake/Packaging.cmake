@@ -102,6 +102,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageStaging.cmake)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-roboto-unhinted)
+# The editor draws through X images; OpenGL is loaded only when a user asks for
+# it (VANTOR_EDITOR_GLX), so it is a suggestion rather than a dependency.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS libgl1)
 set(CPACK_VANTOR_SYSTEM_FONT /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf)
 
 # The tarball alone gets the INSTALL text at its top.

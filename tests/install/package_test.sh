@@ -42,9 +42,12 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work
 depends="$(dpkg-deb -f "$deb" Depends)"
 # Computed from the binaries: the C library with a version, and the
 # libraries the editor and the tool link.
-for lib in "libc6 (>= " libcairo2 libx11-6 libgl1 libfontconfig1 libfreetype6 libsndfile1 fonts-roboto-unhinted; do
+for lib in "libc6 (>= " libcairo2 libx11-6 libxext6 libfontconfig1 libfreetype6 libsndfile1 fonts-roboto-unhinted; do
   case "$depends" in *"$lib"*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
 done
+# OpenGL is opened only on a user's request: suggested, never required.
+case "$depends" in *libgl*) fail "Depends names OpenGL: $depends" ;; esac
+case "$(dpkg-deb -f "$deb" Suggests)" in *libgl1*) ;; *) fail "Suggests lacks libgl1" ;; esac
 # A plug-in module is no library on the search path: no ldconfig, and no
 # maintainer script at all.
 control_files="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')"

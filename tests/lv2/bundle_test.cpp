@@ -141,6 +141,7 @@ TEST(Bundle, ControlsFollowTheParameterTable) {
   } scales[] = {
       {1, {{0, "4:1"}, {1, "8:1"}, {2, "12:1"}, {3, "20:1"}, {4, "All In"}}},
       {11, {{0, "Output"}, {1, "Gain Red."}}},
+      {7, {{10, "Off"}}},  // Detector HPF: no filter at its lowest
   };
   for (const auto& s : scales) {
     LilvScalePoints* points = lilv_port_get_scale_points(p, lilv_plugin_get_port_by_index(p, s.port));
@@ -152,6 +153,8 @@ TEST(Bundle, ControlsFollowTheParameterTable) {
     lilv_scale_points_free(points);
     EXPECT_EQ(found, s.points);
   }
+  // A continuous control that names one value is still continuous.
+  EXPECT_FALSE(lilv_port_has_property(p, lilv_plugin_get_port_by_index(p, 7), Node(LV2_CORE__enumeration)));
 }
 
 // 95 presets per plug-in (the empty slot and the 94 factory presets), named

@@ -55,9 +55,11 @@ void WriteControlInput(std::ostream& out, int index, const trellis::IParam& p) {
   std::string properties;
   auto add = [&](const char* property) { properties += (properties.empty() ? "" : " , ") + std::string(property); };
   if (p.Type() != trellis::kParamTypeDouble) add("lv2:integer");
+  // A continuous control may name a single value (Detector HPF's "Off" at its
+  // lowest): a scale point, not a list of choices.
   if (IsToggle(p)) {
     add("lv2:toggled");
-  } else if (p.NDisplayTexts() > 0) {
+  } else if (p.NDisplayTexts() > 0 && p.Type() != trellis::kParamTypeDouble) {
     add("lv2:enumeration");
   }
   // A switch a host should not automate (it changes the latency); the CLAP
@@ -75,7 +77,7 @@ void WriteControlInput(std::ostream& out, int index, const trellis::IParam& p) {
       out << (i ? " , " : "") << "[ rdfs:label " << Quoted(text) << " ; rdf:value " << Number(value) << " ]";
     }
   }
-  const std::string unit = UnitOf(p.GetLabel() ? p.GetLabel() : "");
+  const std::string unit = UnitOf(p.GetUnitLabel() ? p.GetUnitLabel() : "");
   if (!unit.empty()) out << " ;\n        units:unit " << unit;
   out << "\n    ]";
 }
