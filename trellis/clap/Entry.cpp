@@ -37,18 +37,7 @@ bool clapInit(const char* pluginPath) noexcept {
     gPluginPath.clear();
     return false;
   }
-  const PluginIdentity& id = kPluginIdentity;
-  clap_plugin_descriptor& d = *gPluginDesc;
-  d.clap_version = CLAP_VERSION_INIT;
-  d.id = id.id;
-  d.name = id.name;
-  d.vendor = id.vendor;
-  d.url = id.url;
-  d.manual_url = "";
-  d.support_url = id.url;
-  d.version = id.version;
-  d.description = id.description;
-  d.features = id.features;
+  *gPluginDesc = DescriptorOf(kPluginIdentity, kPluginIdentity.name);
   gClapEntryInitCount = 1;
   return true;
 }

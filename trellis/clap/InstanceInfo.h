@@ -30,6 +30,23 @@ struct PluginIdentity {
 
 extern const PluginIdentity kPluginIdentity;
 
+// A descriptor with the plug-in's identity under `name` (an edition's own name
+// where a module offers the instance under several).
+inline clap_plugin_descriptor DescriptorOf(const PluginIdentity& id, const char* name) {
+  clap_plugin_descriptor d{};
+  d.clap_version = CLAP_VERSION_INIT;
+  d.id = id.id;
+  d.name = name;
+  d.vendor = id.vendor;
+  d.url = id.url;
+  d.manual_url = "";
+  d.support_url = id.url;
+  d.version = id.version;
+  d.description = id.description;
+  d.features = id.features;
+  return d;
+}
+
 // Constructs the one plug-in this module offers; defined by the plug-in.
 // Serialised process-wide: only one instance is ever being constructed.
 IClapPlugin* MakePlug(const InstanceInfo& info);

@@ -95,16 +95,7 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
   mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
   mStateKey = map->map(map->handle, kStateKeyUri);
 
-  mDescriptor.clap_version = CLAP_VERSION_INIT;
-  mDescriptor.id = kPluginIdentity.id;
-  mDescriptor.name = edition.name;
-  mDescriptor.vendor = kPluginIdentity.vendor;
-  mDescriptor.url = kPluginIdentity.url;
-  mDescriptor.manual_url = "";
-  mDescriptor.support_url = kPluginIdentity.url;
-  mDescriptor.version = kPluginIdentity.version;
-  mDescriptor.description = kPluginIdentity.description;
-  mDescriptor.features = kPluginIdentity.features;
+  mDescriptor = DescriptorOf(kPluginIdentity, edition.name);
 
   InstanceInfo info{&mDescriptor, mHost.clap(), false};
   IClapPlugin* plugin = MakePlug(info);

@@ -23,17 +23,7 @@ PrivateInstanceHost::PrivateInstanceHost() : mMainThread(std::this_thread::get_i
   mThreadCheck.is_main_thread = IsMainThread;
   mThreadCheck.is_audio_thread = [](const clap_host*) noexcept { return false; };
 
-  const PluginIdentity& id = kPluginIdentity;
-  mDescriptor.clap_version = CLAP_VERSION_INIT;
-  mDescriptor.id = id.id;
-  mDescriptor.name = id.name;
-  mDescriptor.vendor = id.vendor;
-  mDescriptor.url = id.url;
-  mDescriptor.manual_url = "";
-  mDescriptor.support_url = id.url;
-  mDescriptor.version = id.version;
-  mDescriptor.description = id.description;
-  mDescriptor.features = id.features;
+  mDescriptor = DescriptorOf(kPluginIdentity, kPluginIdentity.name);
 }
 
 PrivateInstanceHost::~PrivateInstanceHost() {
