@@ -141,6 +141,9 @@ struct EventList {
       }
       default: {  // any type, any bytes
         h->type = in.take<uint16_t>();
+        // A SysEx event carries a pointer the host vouches for; random bytes
+        // there are no event a host can send, only a wild pointer.
+        if (h->type == CLAP_EVENT_MIDI_SYSEX) h->type = 0xffff;
         natural = sizeof(clap_event_header) + in.take<uint8_t>();
         auto body = in.bytes(natural - sizeof(clap_event_header));
         if (!body.empty()) std::memcpy(full + sizeof(clap_event_header), body.data(), body.size());
