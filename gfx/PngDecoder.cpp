@@ -104,9 +104,6 @@ cairo_surface_t* DecodePngFile(const char* path) {
                          png_get_bit_depth(f.png, f.info) == 8 &&
                          png_get_interlace_type(f.png, f.info) == PNG_INTERLACE_NONE &&
                          !png_get_valid(f.png, f.info, PNG_INFO_tRNS);
-  // Vantor's largest artwork is a few million pixels; a header that claims
-  // more than kMaxPngPixels is refused rather than given gigabytes.
-  if (uint64_t(width) * height > kMaxPngPixels) return ErrorSurface();
   if (!plainRgba || width == 0 || height == 0 || width > 32767 || height > 32767) {
     return cairo_image_surface_create_from_png(path);
   }

@@ -6,14 +6,9 @@
 
 #include <cairo.h>
 
-#include <cstdint>
-
 namespace trellis::gfx {
 
 // A surface in an error state when the file cannot be read or decoded.
-// The most pixels an image may have: more is refused as damaged.
-constexpr uint64_t kMaxPngPixels = 64u * 1024u * 1024u;
-
 cairo_surface_t* DecodePngFile(const char* path);
 
 }  // namespace trellis::gfx

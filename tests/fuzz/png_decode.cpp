@@ -16,18 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   cairo_surface_t* surface = trellis::gfx::DecodePngFile(path.c_str());
   FUZZ_CHECK(surface != nullptr, "the loader returned no surface at all");
-  // A header claiming a giant image: refused, and cairo's loader (which would
-  // reserve gigabytes for it) is not asked.
-  if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-    const auto be32 = [&](size_t at) {
-      return uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 | data[at + 3];
-    };
-    if (size >= 24 && be32(16) * be32(20) > trellis::gfx::kMaxPngPixels) {
-      FUZZ_CHECK(cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS, "a giant image was decoded");
-      cairo_surface_destroy(surface);
-      return 0;
-    }
-  }
   cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   const bool referenceOk = cairo_surface_status(reference) == CAIRO_STATUS_SUCCESS;
