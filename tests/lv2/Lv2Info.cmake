@@ -1,6 +1,6 @@
 # lv2info, with only the system specifications and the built bundle on its
 # path, describes both plug-ins with their ports, latency port and presets.
-set(ENV{LV2_PATH} "${BUNDLE}/..:${SPECS}")
+set(ENV{LV2_PATH} "${BUNDLE}/..:${VOCABULARIES}")
 foreach(uri https://quillmere.audio/plugins/vantor https://quillmere.audio/plugins/vantor-mono)
   execute_process(COMMAND ${LV2INFO} ${uri} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
