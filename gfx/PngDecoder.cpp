@@ -79,12 +79,50 @@ struct PngFile {
 
 cairo_surface_t* ErrorSurface() { return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0); }
 
+// Walks the chunk headers from the stream's start and rewinds it.
+bool ChunksFit(FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file);
+  std::rewind(file);
+  if (size < 0) return false;
+  unsigned char signature[8];
+  if (std::fread(signature, 1, sizeof signature, file) != sizeof signature || png_sig_cmp(signature, 0, 8) != 0) {
+    std::rewind(file);
+    return true;
+  }
+  uint64_t offset = sizeof signature;
+  bool fits = true;
+  unsigned char header[8];
+  while (offset + sizeof header <= uint64_t(size)) {
+    if (std::fseek(file, long(offset), SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header) break;
+    const uint64_t length = uint64_t(header[0]) << 24 | uint64_t(header[1]) << 16 | uint64_t(header[2]) << 8 | header[3];
+    // Length, type, data and CRC.
+    if (offset + 12 + length > uint64_t(size)) {
+      fits = false;
+      break;
+    }
+    if (std::memcmp(header + 4, "IEND", 4) == 0) break;
+    offset += 12 + length;
+  }
+  std::rewind(file);
+  return fits;
+}
+
 }  // namespace
+
+bool PngChunksFitFile(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return true;
+  const bool fits = ChunksFit(file);
+  std::fclose(file);
+  return fits;
+}
 
 cairo_surface_t* DecodePngFile(const char* path) {
   PngFile f;
   f.file = std::fopen(path, "rb");
   if (!f.file) return cairo_image_surface_create_from_png(path);  // cairo's own error surface
+  if (!ChunksFit(f.file)) return ErrorSurface();
   f.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!f.png) return ErrorSurface();
   f.info = png_create_info_struct(f.png);

@@ -11,4 +11,10 @@ namespace trellis::gfx {
 // A surface in an error state when the file cannot be read or decoded.
 cairo_surface_t* DecodePngFile(const char* path);
 
+// Whether every chunk of the PNG file ends within the file. libpng reserves a
+// chunk's declared length before reading it, so a damaged length (gigabytes in
+// a file of a few hundred bytes) must be caught first; DecodePngFile refuses
+// such files. True for what is no PNG at all: that is libpng's to refuse.
+bool PngChunksFitFile(const char* path);
+
 }  // namespace trellis::gfx

@@ -16,6 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   cairo_surface_t* surface = trellis::gfx::DecodePngFile(path.c_str());
   FUZZ_CHECK(surface != nullptr, "the loader returned no surface at all");
+  // A chunk longer than the file is refused before libpng sees it; cairo's
+  // loader, the reference here, would have libpng reserve the whole length.
+  if (!trellis::gfx::PngChunksFitFile(path.c_str())) {
+    FUZZ_CHECK(cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS, "a file with a chunk past its end was decoded");
+    cairo_surface_destroy(surface);
+    return 0;
+  }
   cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   const bool referenceOk = cairo_surface_status(reference) == CAIRO_STATUS_SUCCESS;
