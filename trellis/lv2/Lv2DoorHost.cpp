@@ -3,21 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "trellis/lv2/InnerClapHost.h"
+
 namespace trellis::lv2 {
 
 DoorHost::DoorHost(const LV2_Log_Logger& logger) : mLogger(logger) {
-  mHost.clap_version = CLAP_VERSION_INIT;
-  mHost.host_data = this;
-  mHost.name = "LV2 host";
-  mHost.vendor = "";
-  mHost.url = "";
-  mHost.version = "1.0.0";
-  mHost.get_extension = getExtension;
-  mHost.request_restart = [](const clap_host*) noexcept {};
-  mHost.request_process = [](const clap_host*) noexcept {};
   // Work queued for the main thread stays queued: it only tells a CLAP host
   // what an LV2 host reads from the ports.
-  mHost.request_callback = [](const clap_host*) noexcept {};
+  mHost = InnerClapHost(this, "LV2 host", getExtension);
   mLog.log = log;
   mLatency.changed = [](const clap_host*) noexcept {};
 }

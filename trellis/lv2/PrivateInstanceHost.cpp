@@ -4,19 +4,12 @@
 
 #include "trellis/clap/IClapPlugin.h"
 #include "trellis/clap/InstanceInfo.h"
+#include "trellis/lv2/InnerClapHost.h"
 
 namespace trellis::lv2 {
 
 PrivateInstanceHost::PrivateInstanceHost() : mMainThread(std::this_thread::get_id()) {
-  mHost.clap_version = CLAP_VERSION_INIT;
-  mHost.host_data = this;
-  mHost.name = "LV2 UI";
-  mHost.vendor = "";
-  mHost.url = "";
-  mHost.version = "1.0.0";
-  mHost.get_extension = GetExtension;
-  mHost.request_restart = [](const clap_host*) noexcept {};
-  mHost.request_process = [](const clap_host*) noexcept {};
+  mHost = InnerClapHost(this, "LV2 UI", GetExtension);
   mHost.request_callback = [](const clap_host* host) noexcept {
     static_cast<PrivateInstanceHost*>(host->host_data)->mCallbackRequested.store(true, std::memory_order_release);
   };
