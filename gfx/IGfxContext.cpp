@@ -5,9 +5,13 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "gfx/BitmapCache.h"
 #include "gfx/IGfxContextDelegate.h"
@@ -717,6 +721,64 @@ IBitmap IGfxContext::LoadBitmap(const char* name, int frames, bool framesAreHori
   }
   IBitmap scaled = ScaleBitmap(IBitmap(source, frames, framesAreHorizontal, name), name, targetScale);
   return scaled;
+}
+
+void IGfxContext::PreloadBitmaps(std::span<const char* const> names) {
+  BitmapCache& cache = BitmapCache::Instance();
+  int targetScale = int(std::ceil(double(mScreenScale) * double(mDrawScale)));
+  if (targetScale < 1) targetScale = 1;
+
+  struct Job {
+    const char* name;
+    std::string path;
+    uintmax_t bytes;
+    std::unique_ptr<APIBitmap> bitmap;
+  };
+  std::vector<Job> jobs;
+  {
+    std::lock_guard lock(cache.Mutex());
+    for (const char* name : names) {
+      if (!name || !*name || cache.FindLocked(name, float(targetScale))) continue;
+      const char* dot = std::strrchr(name, '.');
+      std::string path;
+      int foundScale = 0;
+      if (!BitmapExtSupported(dot ? dot + 1 : "") ||
+          !SearchImageResource(name, dot + 1, path, targetScale, foundScale) || foundScale != targetScale) {
+        continue;
+      }
+      std::error_code error;
+      const uintmax_t bytes = std::filesystem::file_size(path, error);
+      jobs.push_back({name, std::move(path), error ? 0 : bytes, nullptr});
+    }
+  }
+  if (jobs.empty()) return;
+  // Largest first: the threads then finish close together.
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
+
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      jobs[i].bitmap.reset(LoadAPIBitmap(jobs[i].path.c_str(), targetScale));
+    }
+  };
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  for (size_t i = 1; i < std::min(cores, jobs.size()); ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this one does the rest
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+
+  std::lock_guard lock(cache.Mutex());
+  for (Job& job : jobs) {
+    if (job.bitmap && !cache.FindLocked(job.name, float(targetScale))) {
+      cache.AddLocked(job.bitmap.release(), job.name, float(targetScale));
+    }
+  }
 }
 
 IBitmap IGfxContext::GetScaledBitmap(const IBitmap& bitmap) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ class IGfxContext {
   virtual void SetClipRegion(const IRECT& r) = 0;
   virtual void CompleteRegion(const IRECT& /*r*/) {}
   virtual void DrawResize() {}
+  // Called from several threads at once by PreloadBitmaps: keeps no state.
   virtual APIBitmap* LoadAPIBitmap(const char* path, int scale) = 0;
   virtual APIBitmap* LoadAPIBitmap(const char* name, const void* data, int size, int scale) = 0;
   virtual APIBitmap* CreateAPIBitmap(int widthPx, int heightPx, float scale, float drawScale,
@@ -228,6 +230,12 @@ class IGfxContext {
   // ---- Bitmaps and fonts ----
   IBitmap LoadBitmap(const char* name, int frames = 1, bool framesAreHorizontal = false,
                      int targetScale = 0);
+  // Decodes the named bitmaps for the current scale side by side, on as many
+  // threads as the machine has cores (up to the number of files), into the
+  // shared cache, so that the LoadBitmap calls that follow find them. Returns
+  // when all are done. A name that is cached already, needs scaling from
+  // another density or fails to decode is left to LoadBitmap.
+  void PreloadBitmaps(std::span<const char* const> names);
   IBitmap GetScaledBitmap(const IBitmap& bitmap);
   IBitmap ScaleBitmap(const IBitmap& source, const std::string& name, int targetScale);
   void RetainBitmap(const IBitmap& bitmap, const std::string& name);

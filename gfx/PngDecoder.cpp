@@ -1,14 +1,19 @@
-// 8-bit RGBA images, all the editor's artwork, are decoded here; anything else
-// (palettes, grey, 16 bits, interlacing) goes to cairo's loader.
+// 8-bit RGB and RGBA images, all the editor's artwork, are decoded here;
+// anything else (palettes, grey, 16 bits, interlacing) goes to cairo's loader.
+// The pixels never come from malloc: the editor decodes on several threads,
+// and memory from a helper thread's malloc arena would stay with the process
+// after the editor closes.
 #include "gfx/PngDecoder.h"
 
 #include <png.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace trellis::gfx {
 
@@ -49,22 +54,49 @@ inline uint8_t MultiplyAlpha(int alpha, int color) {
   return uint8_t((temp + (temp >> 8)) >> 8);
 }
 
-void PremultiplyRow(unsigned char* row, int width) {
-  for (int x = 0; x < width; ++x) {
-    unsigned char* base = row + size_t(x) * 4;
-    const uint8_t alpha = base[3];
-    uint32_t p = 0;
-    if (alpha != 0) {
-      uint8_t red = base[0], green = base[1], blue = base[2];
-      if (alpha != 0xff) {
-        red = MultiplyAlpha(alpha, red);
-        green = MultiplyAlpha(alpha, green);
-        blue = MultiplyAlpha(alpha, blue);
-      }
-      p = uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+void PremultiplyPixel(unsigned char* base) {
+  const uint8_t alpha = base[3];
+  uint32_t p = 0;
+  if (alpha != 0) {
+    uint8_t red = base[0], green = base[1], blue = base[2];
+    if (alpha != 0xff) {
+      red = MultiplyAlpha(alpha, red);
+      green = MultiplyAlpha(alpha, green);
+      blue = MultiplyAlpha(alpha, blue);
     }
-    std::memcpy(base, &p, sizeof p);
+    p = uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
   }
+  std::memcpy(base, &p, sizeof p);
+}
+
+#if defined(__SSE2__)
+// Two RGBA pixels widened to 16 bits: premultiplied (alpha times itself
+// rounds back to alpha, and 0 and 255 give what the early outs above give)
+// and reordered to B G R A, cairo's byte order.
+inline __m128i PremultiplyTwo(__m128i pixels) {
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  alpha = _mm_or_si128(_mm_andnot_si128(alphaLanes, alpha), _mm_and_si128(alphaLanes, _mm_set1_epi16(0xff)));
+  const __m128i temp = _mm_add_epi16(_mm_mullo_epi16(pixels, alpha), _mm_set1_epi16(0x80));
+  const __m128i product = _mm_srli_epi16(_mm_add_epi16(temp, _mm_srli_epi16(temp, 8)), 8);
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(product, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+}
+#endif
+
+// Four pixels at a time where the CPU allows.
+void PremultiplyRow(unsigned char* row, int width) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 4 <= width; x += 4) {
+    unsigned char* base = row + size_t(x) * 4;
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
+    const __m128i low = PremultiplyTwo(_mm_unpacklo_epi8(pixels, zero));
+    const __m128i high = PremultiplyTwo(_mm_unpackhi_epi8(pixels, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(base), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; x < width; ++x) PremultiplyPixel(row + size_t(x) * 4);
 }
 
 struct PngFile {
@@ -130,34 +162,45 @@ cairo_surface_t* DecodePngFile(const char* path) {
 
   // Read after a longjmp, so kept in memory rather than a register.
   PixelMemory* volatile memory = nullptr;
-  std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(f.png))) {  // libpng reports errors by longjmp
     if (memory) FreePixels(memory);
     return ErrorSurface();
   }
   png_init_io(f.png, f.file);
+  // Every chunk's CRC is still checked, and it covers the compressed bytes:
+  // zlib's own Adler-32 over the inflated pixels would only check them again,
+  // at a tenth of the decoding time.
+  png_set_option(f.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(f.png, f.info);
   const png_uint_32 width = png_get_image_width(f.png, f.info), height = png_get_image_height(f.png, f.info);
-  const bool plainRgba = png_get_color_type(f.png, f.info) == PNG_COLOR_TYPE_RGB_ALPHA &&
-                         png_get_bit_depth(f.png, f.info) == 8 &&
-                         png_get_interlace_type(f.png, f.info) == PNG_INTERLACE_NONE &&
-                         !png_get_valid(f.png, f.info, PNG_INFO_tRNS);
-  if (!plainRgba || width == 0 || height == 0 || width > 32767 || height > 32767) {
+  const int colorType = png_get_color_type(f.png, f.info);
+  const bool plain = (colorType == PNG_COLOR_TYPE_RGB_ALPHA || colorType == PNG_COLOR_TYPE_RGB) &&
+                     png_get_bit_depth(f.png, f.info) == 8 &&
+                     png_get_interlace_type(f.png, f.info) == PNG_INTERLACE_NONE &&
+                     !png_get_valid(f.png, f.info, PNG_INFO_tRNS);
+  if (!plain || width == 0 || height == 0 || width > 32767 || height > 32767) {
     return cairo_image_surface_create_from_png(path);
   }
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(width));
+  // As cairo does: opaque images become RGB24, their fourth byte 0xff, which
+  // the premultiplication below leaves as it is.
+  const cairo_format_t format = colorType == PNG_COLOR_TYPE_RGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+  if (colorType == PNG_COLOR_TYPE_RGB) png_set_filler(f.png, 0xff, PNG_FILLER_AFTER);
+  const int stride = cairo_format_stride_for_width(format, int(width));
   memory = new PixelMemory(AllocatePixels(size_t(stride) * height));
   if (!memory->pixels) {
     delete memory;
     return ErrorSurface();
   }
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = memory->pixels + size_t(y) * size_t(stride);
-  png_read_image(f.png, rows.data());
+  // Each row premultiplied while it is still in the cache.
+  png_start_read_image(f.png);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    unsigned char* row = memory->pixels + size_t(y) * size_t(stride);
+    png_read_row(f.png, row, nullptr);
+    PremultiplyRow(row, int(width));
+  }
   png_read_end(f.png, nullptr);
-  for (png_uint_32 y = 0; y < height; ++y) PremultiplyRow(rows[y], int(width));
 
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(memory->pixels, CAIRO_FORMAT_ARGB32, int(width), int(height), stride);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(memory->pixels, format, int(width), int(height), stride);
   static cairo_user_data_key_t key;
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_set_user_data(surface, &key, memory, FreePixels) != CAIRO_STATUS_SUCCESS) {

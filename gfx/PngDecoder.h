@@ -1,7 +1,9 @@
 // Decodes a PNG file into a cairo image surface, as cairo's own loader does,
 // pixel for pixel, but into memory that the kernel may back with huge pages:
 // the editor's largest bitmaps (the knob grid is 17 MB at 2x) otherwise cost as
-// much in page faults as in decoding on a virtual machine.
+// much in page faults as in decoding on a virtual machine. One difference:
+// a stream whose zlib Adler-32 is wrong while every chunk's CRC holds is read
+// here and refused by cairo (see the decoder).
 #pragma once
 
 #include <cairo.h>

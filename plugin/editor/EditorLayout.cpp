@@ -122,6 +122,12 @@ std::string LayoutEditor(IGfxContext& g, int meterMode) {
 
   std::vector<std::string> failed;
   if (!fontLoaded) failed.emplace_back("Roboto-Regular.ttf");
+  // Decoding the artwork is most of an editor's opening time: the files are
+  // decoded side by side first, and the loads below find them ready.
+  static constexpr const char* kArtwork[] = {"vantor_bg2.png", "knob.png",      "smallknob.png", "button.png",
+                                             "outgr.png",      "ratiostack.png", "top_slide.png", "bot_slide.png",
+                                             "topVU.png",      "botVU.png",      "numberstack.png"};
+  g.PreloadBitmaps(kArtwork);
   auto load = [&](const char* name, int frames) {
     IBitmap bitmap = g.LoadBitmap(name, frames);
     if (!bitmap.IsValid()) failed.emplace_back(name);
