@@ -4,7 +4,10 @@
 // at the right density through the cache.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "gfx/IGfxBackend.h"
 #include "gfx/IRECTList.h"
@@ -384,6 +387,44 @@ TEST_F(BitmapLoadingTest, MissingDensityIsRenderedOnceFromAnotherAndCached) {
   EXPECT_EQ(Unpack(g.PixelAt(7, 5)).b, 0xF0);
   EXPECT_EQ(Unpack(g.PixelAt(15, 11)).b, 0xF0);
   EXPECT_EQ(Unpack(g.PixelAt(16, 12)).a, 0);
+}
+
+TEST_F(BitmapLoadingTest, PreloadedFilesAreWhatTheLoadsGetAndFailuresAreLeftToThem) {
+  gfxtest::CountingBackend g(delegate, 100, 60, 60, 1.f);
+  g.SetScreenScale(2.f);
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    const std::string file = "knob" + std::to_string(i);
+    WriteKnob((file + "@2x.png").c_str(), 2, 0x000010 * (i + 1));
+    names.push_back((tmp.Root() / (file + ".png")).string());
+  }
+  WriteKnob("onlyone.png", 1, 0x0000F0);  // needs scaling: not preloaded
+  tmp.Write("bad.png", "not a png at all");
+  names.push_back((tmp.Root() / "onlyone.png").string());
+  names.push_back((tmp.Root() / "bad.png").string());
+  names.push_back((tmp.Root() / "absent.png").string());
+  std::vector<const char*> list;
+  for (const std::string& name : names) list.push_back(name.c_str());
+  g.PreloadBitmaps(list);
+
+  // Decoded once, on whichever thread: the files may go, the loads still get them.
+  for (int i = 0; i < 6; ++i) std::filesystem::remove(tmp.Root() / ("knob" + std::to_string(i) + "@2x.png"));
+  g.OnViewInitialized(nullptr);
+  for (int i = 0; i < 6; ++i) {
+    const IBitmap bitmap = g.LoadBitmap(names[size_t(i)].c_str());
+    ASSERT_TRUE(bitmap.IsValid()) << names[size_t(i)];
+    EXPECT_EQ(bitmap.api->GetScale(), 2.f);
+    g.BeginFrame();
+    g.PathTransformReset();
+    g.SetClipRegion(IRECT(0, 0, 100, 60));
+    g.DrawBitmap(bitmap, IRECT(0, 0, 8, 6));
+    EXPECT_EQ(Unpack(g.PixelAt(3, 3)).b, 0x10 * (i + 1)) << "each name holds its own file";
+  }
+  const IBitmap scaled = g.LoadBitmap(names[6].c_str());
+  ASSERT_TRUE(scaled.IsValid());
+  EXPECT_EQ(scaled.api->GetWidth(), 16) << "rendered from the 1x file by the load";
+  EXPECT_FALSE(g.LoadBitmap(names[7].c_str()).IsValid());
+  EXPECT_FALSE(g.LoadBitmap(names[8].c_str()).IsValid());
 }
 
 TEST_F(BitmapLoadingTest, MissingUnsupportedOrCorruptFilesGiveEmptyBitmaps) {
