@@ -151,10 +151,10 @@ class GuiTest : public ::testing::Test {
   // Two clicks as fast as the server takes them, well inside the double-click time.
   void DoubleClick(int x, int y) {
     MoveTo(x, y);
-    for (int i = 0; i < 4; ++i) {
-      XTestFakeButtonEvent(display, 1, i % 2 == 0 ? True : False, CurrentTime);
-      XSync(display, False);
-    }
+    // One flush for all four: the server stamps them back to back, so they
+    // stay a double-click however long a round trip takes on a loaded machine.
+    for (int i = 0; i < 4; ++i) XTestFakeButtonEvent(display, 1, i % 2 == 0 ? True : False, CurrentTime);
+    XSync(display, False);
     std::this_thread::sleep_for(40ms);
   }
   // Wheel notches at (x, y): positive turns up (button 4), negative down.

@@ -317,10 +317,10 @@ class Lv2UiTest : public ::testing::Test {
   }
   void DoubleClick(int x, int y) {
     MoveTo(x, y);
-    for (int i = 0; i < 4; ++i) {
-      XTestFakeButtonEvent(display, 1, i % 2 == 0 ? True : False, CurrentTime);
-      XSync(display, False);
-    }
+    // One flush for all four: the server stamps them back to back, so they
+    // stay a double-click however long a round trip takes on a loaded machine.
+    for (int i = 0; i < 4; ++i) XTestFakeButtonEvent(display, 1, i % 2 == 0 ? True : False, CurrentTime);
+    XSync(display, False);
     PumpFor(40ms);
   }
   // The host telling the UI a port's value, as after a change of its own.
