@@ -682,12 +682,16 @@ bool IGfxContext::SearchImageResource(const char* name, const char* type, std::s
   return false;
 }
 
+int IGfxContext::BitmapDensity() const {
+  return std::max(1, int(std::ceil(double(mScreenScale) * double(mDrawScale))));
+}
+
 IBitmap IGfxContext::LoadBitmap(const char* name, int frames, bool framesAreHorizontal,
                                 int targetScale) {
   if (!name || !*name) return {};
   BitmapCache& cache = BitmapCache::Instance();
   std::lock_guard lock(cache.Mutex());
-  if (targetScale == 0) targetScale = int(std::ceil(double(mScreenScale) * double(mDrawScale)));
+  if (targetScale == 0) targetScale = BitmapDensity();
   if (targetScale < 1) targetScale = 1;
 
   if (APIBitmap* cached = cache.FindLocked(name, float(targetScale))) {
@@ -725,8 +729,7 @@ IBitmap IGfxContext::LoadBitmap(const char* name, int frames, bool framesAreHori
 
 void IGfxContext::PreloadBitmaps(std::span<const char* const> names) {
   BitmapCache& cache = BitmapCache::Instance();
-  int targetScale = int(std::ceil(double(mScreenScale) * double(mDrawScale)));
-  if (targetScale < 1) targetScale = 1;
+  const int targetScale = BitmapDensity();
 
   struct Job {
     const char* name;
@@ -740,10 +743,11 @@ void IGfxContext::PreloadBitmaps(std::span<const char* const> names) {
     for (const char* name : names) {
       if (!name || !*name || cache.FindLocked(name, float(targetScale))) continue;
       const char* dot = std::strrchr(name, '.');
+      const char* ext = dot ? dot + 1 : "";
       std::string path;
       int foundScale = 0;
-      if (!BitmapExtSupported(dot ? dot + 1 : "") ||
-          !SearchImageResource(name, dot + 1, path, targetScale, foundScale) || foundScale != targetScale) {
+      if (!BitmapExtSupported(ext) || !SearchImageResource(name, ext, path, targetScale, foundScale) ||
+          foundScale != targetScale) {
         continue;
       }
       std::error_code error;

@@ -313,6 +313,8 @@ class IGfxContext {
   bool SearchImageResource(const char* name, const char* type, std::string& path, int targetScale,
                            int& foundScale) const;
   const std::vector<ILayer*>& LayerStack() const { return mLayers; }
+  // The artwork density this context draws at: 1 for 1x files, 2 for @2x...
+  int BitmapDensity() const;
 
   IMatrix mTransform;
   IRECT mClipRECT;

@@ -1,6 +1,6 @@
 // 8-bit RGB and RGBA images, all the editor's artwork, are decoded here;
 // anything else (palettes, grey, 16 bits, interlacing) goes to cairo's loader.
-// The pixels never come from malloc: the editor decodes on several threads,
+// Their pixels never come from malloc: the editor decodes on several threads,
 // and memory from a helper thread's malloc arena would stay with the process
 // after the editor closes.
 #include "gfx/PngDecoder.h"
