@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <cstdlib>
 #include <cstring>
@@ -322,6 +323,27 @@ class Lv2UiTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) XTestFakeButtonEvent(display, 1, i % 2 == 0 ? True : False, CurrentTime);
     XSync(display, False);
     PumpFor(40ms);
+  }
+  // Where the X server has the pointer and what it holds: which window a
+  // click would reach (the editor, the parent, or another client's), and any
+  // button or modifier still down. For the messages of input that went astray.
+  std::string PointerState() {
+    Window root = 0, top = 0, inParent = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &top, &rootX, &rootY, &x, &y, &mask);
+    Window parentRoot = 0;
+    int px = 0, py = 0, cx = 0, cy = 0;
+    unsigned parentMask = 0;
+    XQueryPointer(display, parent, &parentRoot, &inParent, &px, &py, &cx, &cy, &parentMask);
+    const Window editor = Child();
+    const char* under = top != parent ? "another top-level window"
+                        : inParent == editor && editor ? "the editor"
+                                                       : "the parent, outside the editor";
+    char text[200];
+    std::snprintf(text, sizeof text, "pointer at %d,%d over %s, buttons and modifiers down 0x%x", rootX, rootY,
+                  under, mask);
+    return text;
   }
   // The host telling the UI a port's value, as after a change of its own.
   void PortEvent(uint32_t port, float value) { uiDesc->port_event(ui, port, sizeof value, 0, &value); }

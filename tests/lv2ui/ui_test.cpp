@@ -205,11 +205,11 @@ TEST_P(Lv2UiModes, FollowsTheHostsSizeAndAsksForItsOwn) {
   // twice asked for nothing (never reproduced elsewhere); a user would click
   // again, and so does the test, saying so in its output.
   if (!Eventually(askedFor100, 1500ms)) {
-    std::fprintf(stderr, "the first double-click on the grip asked for no size (window %dx%d); once more\n",
-                 ChildSize().first, ChildSize().second);
+    std::fprintf(stderr, "the first double-click on the grip asked for no size (window %dx%d, %s); once more\n",
+                 ChildSize().first, ChildSize().second, PointerState().c_str());
     DoubleClick(1390, 488);
   }
-  EXPECT_TRUE(Eventually(askedFor100)) << ::testing::PrintToString(hostResizes);
+  EXPECT_TRUE(Eventually(askedFor100)) << ::testing::PrintToString(hostResizes) << "; " << PointerState();
   EXPECT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(700, 249); }));
 }
 
