@@ -104,8 +104,8 @@ void WritePlugin(std::ostream& out, const Edition& e, VantorTables& tables) {
       << "    doap:maintainer <https://quillmere.audio> ;\n"
       << "    rdfs:comment " << Quoted(trellis::kPluginIdentity.description) << " ;\n";
   WriteVersion(out);
-  out << "    lv2:requiredFeature urid:map ;\n"
-      << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , log:log ;\n"
+  // Without urid:map only the state is missing (lv2apply offers none).
+  out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , log:log ;\n"
       << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
       << "    lv2:extensionData state:interface ;\n"
       << "    ui:ui <" << e.uri << "#ui> ;\n"

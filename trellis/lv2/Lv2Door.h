@@ -23,7 +23,8 @@ namespace trellis::lv2 {
 class Door {
  public:
   // Null (with the reason logged) for a sample rate the CLAP edition would
-  // refuse, a host without urid:map, or an instance that fails to start.
+  // refuse or an instance that fails to start. A host without urid:map gets
+  // an instance whose state save and restore answer LV2_STATE_ERR_NO_FEATURE.
   static Door* Create(const Edition& edition, double sampleRate, const char* bundlePath,
                       const LV2_Feature* const* features);
   ~Door();
@@ -59,6 +60,7 @@ class Door {
   clap_plugin_descriptor mDescriptor{};
   const double mSampleRate;
   const uint32_t mMaxBlock;
+  // 0 without urid:map: no state then.
   LV2_URID mChunkType = 0;
   LV2_URID mStateKey = 0;
   DoorHost mHost;
