@@ -76,6 +76,8 @@ Door* Door::Create(const Edition& edition, double sampleRate, const char*, const
   try {
     std::unique_ptr<Door> door(new Door(edition, sampleRate, maxBlock, map, logger));
     if (!door->mPlugin) return nullptr;
+    const auto* queueDraw = static_cast<const InlineDisplayQueueDraw*>(Feature(features, kQueueDrawUri));
+    if (queueDraw && queueDraw->queue_draw) door->mQueueDraw = queueDraw;
     return door.release();
   } catch (...) {
     lv2_log_error(&logger, "%s: the instance could not be created\n", edition.name);
@@ -257,6 +259,24 @@ void Door::Run(uint32_t nFrames) noexcept {
     if (auto* port = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstMeter() + m)]))
       *port = m < nMeters ? mMeterLevels[static_cast<size_t>(m)] : 0.0f;
   }
+  RequestDrawIfChanged(nFrames);
+}
+
+void Door::RequestDrawIfChanged(uint32_t nFrames) noexcept {
+  if (!mQueueDraw || mLastFreeWheel > 0.5f) return;
+  mFramesSinceDrawCheck += nFrames;
+  if (mFramesSinceDrawCheck < static_cast<uint32_t>(mSampleRate / kDrawChecksPerSecond)) return;
+  const uint32_t frames = mFramesSinceDrawCheck;
+  mFramesSinceDrawCheck = 0;
+  if (mPlugin->StripPictureChanged(frames)) mQueueDraw->queue_draw(mQueueDraw->handle);
+}
+
+InlineDisplayImage* Door::RenderInlineDisplay(uint32_t width, uint32_t maxHeight) noexcept {
+  const StripPicture* picture = mPlugin->RenderStripPicture(width, maxHeight);
+  if (!picture || !picture->pixels) return nullptr;
+  // The host reads the pixels only.
+  mInlineImage = {const_cast<unsigned char*>(picture->pixels), picture->width, picture->height, picture->strideBytes};
+  return &mInlineImage;
 }
 
 namespace {
