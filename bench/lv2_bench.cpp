@@ -138,7 +138,7 @@ void Lv2(benchmark::State& state, bool heavy, bool stereo) {
 // program (noise bursts over a low sine) rather than a steady tone, so a
 // compressor works as it does on music. Vantor and Ardour's a-comp (from
 // Debian's ardour package, when installed) run through the same code.
-void Lv2Program(benchmark::State& state, const char* uri) {
+void Lv2Program(benchmark::State& state, const char* uri, bool withQueueDraw = false) {
   const uint32_t frames = static_cast<uint32_t>(state.range(0));
   static LilvWorld* world = [] {
     LilvWorld* w = lilv_world_new();
@@ -164,7 +164,14 @@ void Lv2Program(benchmark::State& state, const char* uri) {
       {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
   const LV2_Feature mapFeature{LV2_URID__map, &urids.map};
   const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
-  const LV2_Feature* features[] = {&mapFeature, &optionsFeature, nullptr};
+  // Ardour's inline-display host feature: run() then asks, a few dozen
+  // times a second of audio, whether the mixer-strip picture changed.
+  struct QueueDraw {
+    void* handle;
+    void (*queue_draw)(void*);
+  } queueDraw{nullptr, [](void*) {}};
+  const LV2_Feature queueDrawFeature{"http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw", &queueDraw};
+  const LV2_Feature* features[] = {&mapFeature, &optionsFeature, withQueueDraw ? &queueDrawFeature : nullptr, nullptr};
   LilvInstance* instance = lilv_plugin_instantiate(plugin, 48000.0, features);
   if (!instance) return state.SkipWithError("instantiation failed");
 
@@ -319,6 +326,7 @@ BENCHMARK_CAPTURE(Lv2InlineDisplay, a_comp_stereo, "urn:ardour:a-comp#stereo")
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(Lv2Program, vantor, "https://quillmere.audio/plugins/vantor")->Arg(256);
+BENCHMARK_CAPTURE(Lv2Program, vantor_queue_draw, "https://quillmere.audio/plugins/vantor", true)->Arg(256);
 BENCHMARK_CAPTURE(Lv2Program, vantor_mono, "https://quillmere.audio/plugins/vantor-mono")->Arg(256);
 BENCHMARK_CAPTURE(Lv2Program, a_comp_stereo, "urn:ardour:a-comp#stereo")->Arg(256);
 BENCHMARK_CAPTURE(Lv2Program, a_comp_mono, "urn:ardour:a-comp")->Arg(256);
