@@ -65,8 +65,12 @@ const char* SymbolOf(uint32_t port) {
 
 // lv2apply's exit code, with the bundle as the only LV2 folder it searches.
 int RunLv2Apply(const fs::path& in, const fs::path& out, const Render& r) {
-  std::string command = std::string("env LV2_PATH='") + fs::path(VANTOR_LV2_BUNDLE_DIR).parent_path().string() +
-                        "' '" + LV2APPLY + "' -i '" + in.string() + "' -o '" + out.string() + "'";
+  std::string command = std::string("env LV2_PATH='") + fs::path(VANTOR_LV2_BUNDLE_DIR).parent_path().string() + "'";
+#ifdef LV2APPLY_PRELOAD
+  // What lilv and lv2apply themselves leave unfreed is not the module's.
+  command += std::string(" LD_PRELOAD='") + LV2APPLY_PRELOAD + "' ASAN_OPTIONS=detect_leaks=0";
+#endif
+  command += std::string(" '") + LV2APPLY + "' -i '" + in.string() + "' -o '" + out.string() + "'";
   for (const PortChange& c : r.changes) command += std::string(" -c ") + SymbolOf(c.port) + " " + std::to_string(c.value);
   command += std::string(" ") + r.uri + " 2>&1";
   const int status = std::system(command.c_str());
