@@ -183,6 +183,42 @@ TEST(InlineDisplay, SizeFollowsTheStrip) {
   }
 }
 
+// A steady tone 6 dB under full scale reduced at 4:1 settles 3/4 of its
+// level above the threshold down: the curve's amber edge sits that deep on a
+// grid just deep enough to hold it (6, 12, 24 or 48 dB over the height).
+TEST(InlineDisplay, TheCurveSitsAtTheReductionOnItsGrid) {
+  const struct {
+    float thresholdDb;
+    double reductionDb, gridDb;
+  } cases[] = {{-10.0f, 3.0, 6.0}, {-18.0f, 9.0, 12.0}, {-30.0f, 18.0, 24.0}, {-50.0f, 33.0, 48.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("threshold " + std::to_string(c.thresholdDb));
+    FeatureSet features;
+    features.maxBlock = kBlock;
+    auto instance = Instance::Create(kMonoUri, kRate, features);
+    ASSERT_TRUE(instance);
+    instance->Control(0) = c.thresholdDb;
+    instance->Activate();
+    for (size_t b = 0; b < static_cast<size_t>(3 * kRate / kBlock); ++b) {
+      for (uint32_t i = 0; i < kBlock; ++i)
+        instance->In(0)[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 110.0 * static_cast<double>(b * kBlock + i) / kRate));
+      instance->Run(kBlock);
+    }
+    const Image* image = Render(*instance, 200, 100);
+    ASSERT_NE(image, nullptr);
+    // The lowest pixel of the amber edge in a column of the last two
+    // seconds: redder than the fill's darker orange (red 0x71), and not the
+    // readout's cream digits.
+    int edge = -1;
+    for (int y = 0; y < image->height; ++y) {
+      const uint32_t p = PixelAt(*image, 100, y);
+      if (((p >> 16) & 0xff) > 0x90 && (p & 0xff) < 100) edge = y;
+    }
+    EXPECT_NEAR(edge, c.reductionDb / c.gridDb * image->height, 2.0);
+    instance->Deactivate();
+  }
+}
+
 TEST(InlineDisplay, RenderWhileRunRunsShowsTheReduction) {
   DrawRequests requests;
   auto instance = CompressingInstance(requests);
