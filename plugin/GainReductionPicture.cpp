@@ -126,7 +126,8 @@ const trellis::StripPicture* GainReductionPicture::Render(const GainReductionHis
   float previousY = 0.0f;
   for (int x = 0; x < w; ++x) {
     const float db = mColumnDb[static_cast<size_t>(x)];
-    const float y = -db > kVisibleDb ? std::min(static_cast<float>(h), static_cast<float>(-db / scale.rangeDb * h)) : 0.0f;
+    const float depth = static_cast<float>(-db / scale.rangeDb * h);
+    const float y = -db > kVisibleDb ? std::min(static_cast<float>(h), depth) : 0.0f;
     mCanvas.BlendColumn(x, 0.0f, y, kReduction, kReductionAlpha);
     const float from = x == 0 ? y : previousY;
     mCanvas.BlendColumn(x, std::min(y, from) - kEdgeWidthPx, std::max(y, from), kEdge, 1.0f);

@@ -201,7 +201,8 @@ TEST(InlineDisplay, TheCurveSitsAtTheReductionOnItsGrid) {
     instance->Activate();
     for (size_t b = 0; b < static_cast<size_t>(3 * kRate / kBlock); ++b) {
       for (uint32_t i = 0; i < kBlock; ++i)
-        instance->In(0)[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 110.0 * static_cast<double>(b * kBlock + i) / kRate));
+        instance->In(0)[i] =
+            static_cast<float>(0.5 * std::sin(2.0 * M_PI * 110.0 * static_cast<double>(b * kBlock + i) / kRate));
       instance->Run(kBlock);
     }
     const Image* image = Render(*instance, 200, 100);

@@ -71,7 +71,8 @@ int RunLv2Apply(const fs::path& in, const fs::path& out, const Render& r) {
   command += std::string(" LD_PRELOAD='") + LV2APPLY_PRELOAD + "' ASAN_OPTIONS=detect_leaks=0";
 #endif
   command += std::string(" '") + LV2APPLY + "' -i '" + in.string() + "' -o '" + out.string() + "'";
-  for (const PortChange& c : r.changes) command += std::string(" -c ") + SymbolOf(c.port) + " " + std::to_string(c.value);
+  for (const PortChange& c : r.changes)
+    command += std::string(" -c ") + SymbolOf(c.port) + " " + std::to_string(c.value);
   command += std::string(" ") + r.uri + " 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
