@@ -138,7 +138,7 @@ void Lv2(benchmark::State& state, bool heavy, bool stereo) {
 // program (noise bursts over a low sine) rather than a steady tone, so a
 // compressor works as it does on music. Vantor and Ardour's a-comp (from
 // Debian's ardour package, when installed) run through the same code.
-void Lv2Program(benchmark::State& state, const char* uri) {
+void Lv2Program(benchmark::State& state, const char* uri, bool withQueueDraw = false) {
   const uint32_t frames = static_cast<uint32_t>(state.range(0));
   static LilvWorld* world = [] {
     LilvWorld* w = lilv_world_new();
@@ -164,7 +164,14 @@ void Lv2Program(benchmark::State& state, const char* uri) {
       {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
   const LV2_Feature mapFeature{LV2_URID__map, &urids.map};
   const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
-  const LV2_Feature* features[] = {&mapFeature, &optionsFeature, nullptr};
+  // Ardour's inline-display host feature: run() then asks, a few dozen
+  // times a second of audio, whether the mixer-strip picture changed.
+  struct QueueDraw {
+    void* handle;
+    void (*queue_draw)(void*);
+  } queueDraw{nullptr, [](void*) {}};
+  const LV2_Feature queueDrawFeature{"http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw", &queueDraw};
+  const LV2_Feature* features[] = {&mapFeature, &optionsFeature, withQueueDraw ? &queueDrawFeature : nullptr, nullptr};
   LilvInstance* instance = lilv_plugin_instantiate(plugin, 48000.0, features);
   if (!instance) return state.SkipWithError("instantiation failed");
 
@@ -216,9 +223,110 @@ void Lv2Program(benchmark::State& state, const char* uri) {
   lilv_instance_free(instance);
 }
 
+// The mixer-strip picture (Ardour's inline display) at a strip's size, with
+// the picture's four seconds of history full of the program's reduction: one
+// render, as the host's GUI thread calls it, after a block of audio (so each
+// picture is new). Ardour's a-comp draws its own for comparison.
+struct InlineImage {
+  unsigned char* data;
+  int width, height, stride;
+};
+struct InlineDisplay {
+  InlineImage* (*render)(LV2_Handle instance, uint32_t width, uint32_t maxHeight);
+};
+
+void Lv2InlineDisplay(benchmark::State& state, const char* uri) {
+  const uint32_t width = static_cast<uint32_t>(state.range(0));
+  const uint32_t maxHeight = static_cast<uint32_t>(state.range(1));
+  static LilvWorld* world = [] {
+    LilvWorld* w = lilv_world_new();
+    LilvNode* path = lilv_new_string(w, "/usr/lib/lv2");
+    lilv_world_set_option(w, LILV_OPTION_LV2_PATH, path);
+    lilv_node_free(path);
+    lilv_world_load_all(w);
+    LilvNode* bundle = lilv_new_file_uri(w, nullptr, VANTOR_LV2_BUNDLE_DIR "/");
+    lilv_world_load_bundle(w, bundle);
+    lilv_node_free(bundle);
+    return w;
+  }();
+  static Urids urids;
+  LilvNode* uriNode = lilv_new_uri(world, uri);
+  const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uriNode);
+  lilv_node_free(uriNode);
+  if (!plugin) return state.SkipWithError((std::string("not installed: ") + uri).c_str());
+  struct QueueDraw {
+    void* handle;
+    void (*queue_draw)(void*);
+  } queueDraw{nullptr, [](void*) {}};
+  const LV2_Feature mapFeature{LV2_URID__map, &urids.map};
+  const LV2_Feature queueDrawFeature{"http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw", &queueDraw};
+  const LV2_Feature* features[] = {&mapFeature, &queueDrawFeature, nullptr};
+  LilvInstance* instance = lilv_plugin_instantiate(plugin, 48000.0, features);
+  if (!instance) return state.SkipWithError("instantiation failed");
+  const auto* display = static_cast<const InlineDisplay*>(
+      lilv_instance_get_extension_data(instance, "http://harrisonconsoles.com/lv2/inlinedisplay#interface"));
+  if (!display) {
+    lilv_instance_free(instance);
+    return state.SkipWithError("no inline display");
+  }
+  constexpr uint32_t kBlock = 256;
+  LilvNode* audioClass = lilv_new_uri(world, LILV_URI_AUDIO_PORT);
+  LilvNode* inputClass = lilv_new_uri(world, LILV_URI_INPUT_PORT);
+  const uint32_t nPorts = lilv_plugin_get_num_ports(plugin);
+  std::vector<float> controls(nPorts, 0.0f);
+  lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, controls.data());
+  std::vector<std::vector<float>> buffers;
+  std::vector<float*> inputs;
+  for (uint32_t p = 0; p < nPorts; ++p) {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
+    if (lilv_port_is_a(plugin, port, audioClass)) {
+      buffers.emplace_back(kBlock, 0.0f);
+      lilv_instance_connect_port(instance, p, buffers.back().data());
+      if (lilv_port_is_a(plugin, port, inputClass)) inputs.push_back(buffers.back().data());
+    } else {
+      if (std::isnan(controls[p])) controls[p] = 0.0f;
+      lilv_instance_connect_port(instance, p, &controls[p]);
+    }
+  }
+  lilv_node_free(audioClass);
+  lilv_node_free(inputClass);
+  // Threshold (the first control of both) well under the program's level.
+  controls[0] = -24.0f;
+  lilv_instance_activate(instance);
+  uint32_t position = 0;
+  auto block = [&] {
+    for (float* in : inputs)
+      for (uint32_t i = 0; i < kBlock; ++i)
+        in[i] = ((position + i) / 2400) % 3 == 0 ? 0.9f * std::sin(0.05f * static_cast<float>(position + i)) : 0.05f;
+    position += kBlock;
+    lilv_instance_run(instance, kBlock);
+  };
+  for (int b = 0; b < 5 * 48000 / static_cast<int>(kBlock); ++b) block();
+  const LV2_Handle handle = lilv_instance_get_handle(instance);
+  display->render(handle, width, maxHeight);
+  for (auto _ : state) {
+    state.PauseTiming();
+    block();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(display->render(handle, width, maxHeight));
+  }
+  lilv_instance_deactivate(instance);
+  lilv_instance_free(instance);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(Lv2InlineDisplay, vantor, "https://quillmere.audio/plugins/vantor")
+    ->Args({200, 100})
+    ->Args({60, 30})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Lv2InlineDisplay, a_comp_stereo, "urn:ardour:a-comp#stereo")
+    ->Args({200, 100})
+    ->Args({60, 30})
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(Lv2Program, vantor, "https://quillmere.audio/plugins/vantor")->Arg(256);
+BENCHMARK_CAPTURE(Lv2Program, vantor_queue_draw, "https://quillmere.audio/plugins/vantor", true)->Arg(256);
 BENCHMARK_CAPTURE(Lv2Program, vantor_mono, "https://quillmere.audio/plugins/vantor-mono")->Arg(256);
 BENCHMARK_CAPTURE(Lv2Program, a_comp_stereo, "urn:ardour:a-comp#stereo")->Arg(256);
 BENCHMARK_CAPTURE(Lv2Program, a_comp_mono, "urn:ardour:a-comp")->Arg(256);

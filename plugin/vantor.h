@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugin/GainReductionHistory.h"
+#include "plugin/GainReductionPicture.h"
 #include "plugin/presets/LoadedPreset.h"
 #include "plugin/Oversampler.h"
 #include "plugin/presets/PresetBrowser.h"
@@ -96,6 +97,14 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   // Audio thread: what a host that asks per block (LV2) is told.
   int LatencyInEffect() const noexcept override { return mHiResActive ? mOversamplerLatency : 0; }
   int MeterLevels(float* levels, int capacity) const noexcept override;
+
+  // The strip picture: the recent gain reduction (GainReductionPicture.h).
+  const trellis::StripPicture* RenderStripPicture(uint32_t width, uint32_t maxHeight) noexcept override {
+    return mGainReductionPicture.Render(mGainReductionHistory, GetSampleRate(), width, maxHeight);
+  }
+  bool StripPictureChanged(uint32_t frames) noexcept override {
+    return mGainReductionPicture.Changed(mGainReductionHistory, frames, GetSampleRate());
+  }
 
   // Read-only views for tests and tools that link the instance directly.
   bool HiResActive() const { return mHiResActive; }
@@ -292,4 +301,6 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
 
   // the last seconds of gain reduction, for the host's history curve
   GainReductionHistory mGainReductionHistory;
+  // and for the host's strip picture
+  GainReductionPicture mGainReductionPicture;
 };

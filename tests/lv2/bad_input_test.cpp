@@ -1,6 +1,7 @@
-// What a host may get wrong at instantiation: no URID map, features the
-// plug-in does not know, a sample rate the CLAP edition would refuse. Each
-// gets a refusal (null) or works as documented; none crashes.
+// What a host may get wrong at instantiation: features the plug-in does not
+// know, a sample rate the CLAP edition would refuse; and what a host may
+// leave out, urid:map. Each gets a refusal (null) or works as documented;
+// none crashes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -29,7 +30,7 @@ TEST(Lv2BadInput, InstantiationRefusesOrWorks) {
       {"plain", 48000.0, true, {}, true},
       {"unknown features are ignored", 44100.0, true, {unknown, unknown}, true},
       {"a log feature without data is no log", 96000.0, true, {nullData}, true},
-      {"no URID map", 48000.0, false, {}, false},
+      {"no URID map", 48000.0, false, {}, true},
       {"zero rate", 0.0, true, {}, false},
       {"negative rate", -48000.0, true, {}, false},
       {"NaN rate", NAN, true, {}, false},

@@ -167,5 +167,28 @@ TEST(Lv2State, BadPropertiesAreRefusedAndChangeNothing) {
   }
 }
 
+// A host without urid:map has no URIDs to key a property with: saving and
+// restoring say which feature is missing and touch neither the host's store
+// nor the instance, whose ports keep working.
+TEST(Lv2State, WithoutUridMapStateReportsTheMissingFeature) {
+  FeatureSet features;
+  features.withMap = false;
+  auto instance = Instance::Create(kStereoUri, 48000.0, features);
+  ASSERT_TRUE(instance);
+  instance->Control(0) = -20.0f;
+  instance->Activate();
+  instance->Run(64);
+  const LV2_Handle handle = lilv_instance_get_handle(instance->Lilv());
+  Property saved;
+  EXPECT_EQ(instance->StateInterface()->save(handle, Property::Store, &saved, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
+  EXPECT_FALSE(saved.present);
+  Property offered;
+  offered.key = Urids().Map(kStateKeyUri);
+  offered.type = Urids().Map(LV2_ATOM__Chunk);
+  offered.bytes = Chunk(kExact);
+  offered.present = true;
+  EXPECT_EQ(Restore(*instance, offered), LV2_STATE_ERR_NO_FEATURE);
+}
+
 }  // namespace
 }  // namespace lv2Test

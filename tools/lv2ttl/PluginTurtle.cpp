@@ -8,6 +8,7 @@
 #include "tools/lv2ttl/Writers.h"
 #include "trellis/IParam.h"
 #include "trellis/clap/InstanceInfo.h"
+#include "trellis/lv2/InlineDisplay.h"
 #include "trellis/lv2/Lv2Edition.h"
 
 namespace lv2ttl {
@@ -104,10 +105,12 @@ void WritePlugin(std::ostream& out, const Edition& e, VantorTables& tables) {
       << "    doap:maintainer <https://quillmere.audio> ;\n"
       << "    rdfs:comment " << Quoted(trellis::kPluginIdentity.description) << " ;\n";
   WriteVersion(out);
-  out << "    lv2:requiredFeature urid:map ;\n"
-      << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , log:log ;\n"
+  // Without urid:map only the state is missing (lv2apply offers none). The
+  // inline display is the mixer strip's picture in Ardour and Mixbus.
+  out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , log:log , <"
+      << trellis::lv2::kQueueDrawUri << "> ;\n"
       << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
-      << "    lv2:extensionData state:interface ;\n"
+      << "    lv2:extensionData state:interface , <" << trellis::lv2::kInlineDisplayInterfaceUri << "> ;\n"
       << "    ui:ui <" << e.uri << "#ui> ;\n"
       << "    lv2:port ";
   bool first = true;
@@ -186,6 +189,11 @@ void WritePlugins(std::ostream& out, VantorTables& tables) {
   out << "<" << trellis::lv2::kStateKeyUri << ">\n    a rdf:Property ;\n    rdfs:label \"Vantor state\" ;\n"
       << "    rdfs:comment \"Every parameter value of the instance as a little-endian double, in parameter order.\" ;\n"
       << "    rdfs:range xsd:base64Binary .\n\n";
+  // No vocabulary a host or validator loads defines the inline display's
+  // terms: say what they are, so that they are in the range of the
+  // properties that name them.
+  out << "<" << trellis::lv2::kInlineDisplayInterfaceUri << ">\n    a lv2:ExtensionData .\n\n"
+      << "<" << trellis::lv2::kQueueDrawUri << ">\n    a lv2:Feature .\n\n";
   for (int i = 0; i < kEditionCount; ++i) WritePlugin(out, kEditions[i], tables);
   for (int i = 0; i < kEditionCount; ++i) WriteUi(out, kEditions[i], tables);
 }

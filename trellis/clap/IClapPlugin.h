@@ -14,6 +14,7 @@
 #include "trellis/IApiBase.h"
 #include "trellis/IProcessor.h"
 #include "trellis/ISpscQueue.h"
+#include "trellis/StripPicture.h"
 #include "trellis/clap/ClapPluginBase.h"
 #include "trellis/clap/FilePresetFormat.h"
 #include "trellis/clap/InstanceInfo.h"
@@ -82,6 +83,19 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // channel; returns how many it wrote (at most `capacity`).
   virtual int LatencyInEffect() const noexcept { return GetLatency(); }
   virtual int MeterLevels(float* /*levels*/, int /*capacity*/) const noexcept { return 0; }
+
+  // The strip picture, on the thread a host draws its strips on (never the
+  // audio thread, which may run meanwhile): `width` pixels wide and at most
+  // `maxHeight` high, valid until the next call; null when the plug-in draws
+  // none at that size. After the first call at a size it neither allocates
+  // nor locks.
+  virtual const StripPicture* RenderStripPicture(uint32_t /*width*/, uint32_t /*maxHeight*/) noexcept {
+    return nullptr;
+  }
+  // Audio thread, after a block, asked every `frames` frames (a few dozen
+  // times a second): whether the strip picture has changed since the last
+  // time it was asked, so a host should draw it again.
+  virtual bool StripPictureChanged(uint32_t /*frames*/) noexcept { return false; }
 
  protected:
   // clap_plugin

@@ -60,12 +60,10 @@ struct Door::EventList {
 Door* Door::Create(const Edition& edition, double sampleRate, const char*, const LV2_Feature* const* features) {
   auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(Feature(features, LV2_URID__map)));
   auto* log = static_cast<LV2_Log_Log*>(const_cast<void*>(Feature(features, LV2_LOG__log)));
+  // Without urid:map there are no log message types either: messages then
+  // go to stderr.
   LV2_Log_Logger logger{};
   lv2_log_logger_init(&logger, map, map ? log : nullptr);
-  if (!map) {
-    lv2_log_error(&logger, "%s: the host offers no urid:map, which this plug-in requires\n", edition.name);
-    return nullptr;
-  }
   // The CLAP edition refuses to activate at such a rate; here the only
   // place to refuse is now.
   if (!std::isfinite(sampleRate) || !(sampleRate > 0.0)) {
@@ -78,6 +76,8 @@ Door* Door::Create(const Edition& edition, double sampleRate, const char*, const
   try {
     std::unique_ptr<Door> door(new Door(edition, sampleRate, maxBlock, map, logger));
     if (!door->mPlugin) return nullptr;
+    const auto* queueDraw = static_cast<const InlineDisplayQueueDraw*>(Feature(features, kQueueDrawUri));
+    if (queueDraw && queueDraw->queue_draw) door->mQueueDraw = queueDraw;
     return door.release();
   } catch (...) {
     lv2_log_error(&logger, "%s: the instance could not be created\n", edition.name);
@@ -92,8 +92,12 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
       mSampleRate(sampleRate),
       mMaxBlock(maxBlock),
       mHost(logger) {
-  mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
-  mStateKey = map->map(map->handle, kStateKeyUri);
+  // A host without urid:map (lv2apply, for one) gets everything but the
+  // state, whose properties are keyed by URIDs.
+  if (map) {
+    mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
+    mStateKey = map->map(map->handle, kStateKeyUri);
+  }
 
   mDescriptor = DescriptorOf(kPluginIdentity, edition.name);
 
@@ -255,6 +259,24 @@ void Door::Run(uint32_t nFrames) noexcept {
     if (auto* port = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstMeter() + m)]))
       *port = m < nMeters ? mMeterLevels[static_cast<size_t>(m)] : 0.0f;
   }
+  RequestDrawIfChanged(nFrames);
+}
+
+void Door::RequestDrawIfChanged(uint32_t nFrames) noexcept {
+  if (!mQueueDraw || mLastFreeWheel > 0.5f) return;
+  mFramesSinceDrawCheck += nFrames;
+  if (mFramesSinceDrawCheck < static_cast<uint32_t>(mSampleRate / kDrawChecksPerSecond)) return;
+  const uint32_t frames = mFramesSinceDrawCheck;
+  mFramesSinceDrawCheck = 0;
+  if (mPlugin->StripPictureChanged(frames)) mQueueDraw->queue_draw(mQueueDraw->handle);
+}
+
+InlineDisplayImage* Door::RenderInlineDisplay(uint32_t width, uint32_t maxHeight) noexcept {
+  const StripPicture* picture = mPlugin->RenderStripPicture(width, maxHeight);
+  if (!picture || !picture->pixels) return nullptr;
+  // The host reads the pixels only.
+  mInlineImage = {const_cast<unsigned char*>(picture->pixels), picture->width, picture->height, picture->strideBytes};
+  return &mInlineImage;
 }
 
 namespace {
@@ -289,6 +311,7 @@ struct ByteSource {
 }  // namespace
 
 LV2_State_Status Door::Save(LV2_State_Store_Function store, LV2_State_Handle handle) noexcept {
+  if (!mStateKey) return LV2_STATE_ERR_NO_FEATURE;
   if (!store || !mState || !mState->save) return LV2_STATE_ERR_UNKNOWN;
   ByteSink sink;
   const clap_ostream stream{&sink, ByteSink::Write};
@@ -298,6 +321,7 @@ LV2_State_Status Door::Save(LV2_State_Store_Function store, LV2_State_Handle han
 }
 
 LV2_State_Status Door::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) noexcept {
+  if (!mStateKey) return LV2_STATE_ERR_NO_FEATURE;
   if (!retrieve || !mState || !mState->load) return LV2_STATE_ERR_UNKNOWN;
   size_t size = 0;
   uint32_t type = 0, flags = 0;

@@ -16,6 +16,7 @@
 
 #include "trellis/clap/IClapPlugin.h"
 #include "trellis/lv2/Lv2DoorHost.h"
+#include "trellis/lv2/InlineDisplay.h"
 #include "trellis/lv2/Lv2Edition.h"
 
 namespace trellis::lv2 {
@@ -23,7 +24,8 @@ namespace trellis::lv2 {
 class Door {
  public:
   // Null (with the reason logged) for a sample rate the CLAP edition would
-  // refuse, a host without urid:map, or an instance that fails to start.
+  // refuse or an instance that fails to start. A host without urid:map gets
+  // an instance whose state save and restore answer LV2_STATE_ERR_NO_FEATURE.
   static Door* Create(const Edition& edition, double sampleRate, const char* bundlePath,
                       const LV2_Feature* const* features);
   ~Door();
@@ -44,6 +46,9 @@ class Door {
   LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle) noexcept;
   LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) noexcept;
 
+  // The inline display: the instance's strip picture (host's GUI thread).
+  InlineDisplayImage* RenderInlineDisplay(uint32_t width, uint32_t maxHeight) noexcept;
+
  private:
   Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URID_Map* map, const LV2_Log_Logger& logger);
 
@@ -51,6 +56,11 @@ class Door {
   // block; ports holding NaN or infinity are ignored, others are clamped.
   void GatherPortChanges() noexcept;
   void FollowFreeWheeling() noexcept;
+  // queue_draw, when the host offers it and the strip picture changed: asked
+  // at most kDrawChecksPerSecond times a second of audio, never while
+  // free-wheeling (an export runs faster than time).
+  void RequestDrawIfChanged(uint32_t nFrames) noexcept;
+  static constexpr double kDrawChecksPerSecond = 30.0;
 
   struct EventList;
 
@@ -59,6 +69,7 @@ class Door {
   clap_plugin_descriptor mDescriptor{};
   const double mSampleRate;
   const uint32_t mMaxBlock;
+  // 0 without urid:map: no state then.
   LV2_URID mChunkType = 0;
   LV2_URID mStateKey = 0;
   DoorHost mHost;
@@ -77,6 +88,10 @@ class Door {
   uint32_t mEventCount = 0;
   std::vector<float*> mMainIn, mMainOut, mSidechain;
   std::vector<float> mMeterLevels;
+
+  const InlineDisplayQueueDraw* mQueueDraw = nullptr;
+  uint32_t mFramesSinceDrawCheck = 0;
+  InlineDisplayImage mInlineImage{};
 };
 
 }  // namespace trellis::lv2

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "trellis/lv2/InlineDisplay.h"
 #include "trellis/lv2/Lv2Door.h"
 #include "trellis/lv2/Lv2Edition.h"
 
@@ -45,8 +46,15 @@ LV2_State_Status Restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2
 
 const LV2_State_Interface kStateInterface = {Save, Restore};
 
+InlineDisplayImage* RenderInlineDisplay(LV2_Handle h, uint32_t width, uint32_t maxHeight) {
+  return Door::FromHandle(h)->RenderInlineDisplay(width, maxHeight);
+}
+
+const InlineDisplayInterface kInlineDisplayInterface = {RenderInlineDisplay};
+
 const void* ExtensionData(const char* uri) {
   if (uri && !std::strcmp(uri, LV2_STATE__interface)) return &kStateInterface;
+  if (uri && !std::strcmp(uri, kInlineDisplayInterfaceUri)) return &kInlineDisplayInterface;
   return nullptr;
 }
 
