@@ -532,6 +532,7 @@ void IGfxX11::UploadFrameToBackBuffer() {
 void IGfxX11::DrawTextureToBackBuffer() {
   State& st = *mState;
   const GlxFunctions& gl = *st.gl;
+  gl.BindTexture(GL_TEXTURE_2D, st.texture);
   gl.Viewport(0, 0, st.textureW, st.textureH);
   gl.MatrixMode(GL_PROJECTION);
   gl.LoadIdentity();
