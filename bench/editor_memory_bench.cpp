@@ -33,6 +33,9 @@
 // Xlib last: its macros clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace {
 
@@ -90,16 +93,38 @@ class AudioThread {
 // connection of its own (as a screen grab sees it) every few milliseconds
 // until the editor's face is on it. A capture counts when most of the
 // editor's area differs from the host window's black background, so a window
-// merely mapped, or a frame half put, does not.
+// merely mapped, or a frame half put, does not. The captures land in memory
+// shared with the server, not in this process's heap, whose growth would
+// count against the editor in the memory figures.
 class FirstFrameWatch {
  public:
   FirstFrameWatch(Window parent, unsigned width, unsigned height)
-      : mParent(parent), mWidth(width), mHeight(height), mDisplay(XOpenDisplay(nullptr)) {}
+      : mParent(parent), mWidth(width), mHeight(height), mDisplay(XOpenDisplay(nullptr)) {
+    if (!mDisplay || !XShmQueryExtension(mDisplay)) return;
+    const int screen = DefaultScreen(mDisplay);
+    mImage = XShmCreateImage(mDisplay, DefaultVisual(mDisplay, screen), unsigned(DefaultDepth(mDisplay, screen)),
+                             ZPixmap, nullptr, &mSegment, width, height);
+    if (!mImage) return;
+    mSegment.shmid = shmget(IPC_PRIVATE, size_t(mImage->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (mSegment.shmid < 0) return;
+    mSegment.shmaddr = mImage->data = static_cast<char*>(shmat(mSegment.shmid, nullptr, 0));
+    mSegment.readOnly = False;
+    mAttached = mSegment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(mDisplay, &mSegment);
+    XSync(mDisplay, False);
+    shmctl(mSegment.shmid, IPC_RMID, nullptr);  // gone once both sides detach
+  }
   ~FirstFrameWatch() {
     if (mThread.joinable()) mThread.join();
+    if (mAttached) XShmDetach(mDisplay, &mSegment);
+    if (mDisplay) XSync(mDisplay, False);
+    if (mSegment.shmaddr && mSegment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(mSegment.shmaddr);
+    if (mImage) {
+      mImage->data = nullptr;
+      XDestroyImage(mImage);
+    }
     if (mDisplay) XCloseDisplay(mDisplay);
   }
-  bool Available() const { return mDisplay != nullptr; }
+  bool Available() const { return mAttached; }
   bool ShowsEditor() { return Available() && Capture(); }
 
   // Starts polling; `start` is when the host's call began.
@@ -133,20 +158,21 @@ class FirstFrameWatch {
     mPollingCpuMs = double(t1.tv_sec - t0.tv_sec) * 1e3 + double(t1.tv_nsec - t0.tv_nsec) / 1e6;
   }
   bool Capture() {
-    XImage* image = XGetImage(mDisplay, mParent, 0, 0, mWidth, mHeight, AllPlanes, ZPixmap);
-    if (!image) return false;
+    if (!XShmGetImage(mDisplay, mParent, mImage, 0, 0, AllPlanes)) return false;
     size_t painted = 0;
     for (unsigned y = 0; y < mHeight; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+      const auto* row = reinterpret_cast<const uint32_t*>(mImage->data + size_t(y) * size_t(mImage->bytes_per_line));
       for (unsigned x = 0; x < mWidth; ++x) painted += (row[x] & 0xffffffu) != 0;
     }
-    XDestroyImage(image);
     return painted * 2 > size_t(mWidth) * mHeight;
   }
 
   Window mParent;
   unsigned mWidth, mHeight;
   Display* mDisplay;
+  XImage* mImage = nullptr;
+  XShmSegmentInfo mSegment{};
+  bool mAttached = false;
   std::thread mThread;
   Clock::time_point mStart;
   double mFirstMs = -1.0;
@@ -233,6 +259,12 @@ void BM_EditorMemory(benchmark::State& state) {
     return;
   }
 
+  if (!FirstFrameWatch(parent, 1, 1).Available()) {
+    state.SkipWithError("no MIT-SHM on the X server to capture the window with");
+    XCloseDisplay(display);
+    return;
+  }
+
   double closed = 0, open = 0, reopened = 0, after = 0, openMs = 0, openCpuMs = 0, openRunningCpuPct = 0;
   double setParentMs = 0, showMs = 0;
   double closedRunningCpuPct = 0;
@@ -269,18 +301,6 @@ void BM_EditorMemory(benchmark::State& state) {
     std::this_thread::sleep_for(300ms);  // past the first frames
     openRunningCpuPct = cpuPercentOver(kCpuWindow);  // meters moving, frames drawn
     open = ResidentMB();
-
-    // Hidden and shown again: everything is decoded and cached by now.
-    gui->hide(plugin->clap());
-    FirstFrameWatch blank(parent, w, h);
-    for (int i = 0; i < 100 && blank.ShowsEditor(); ++i) std::this_thread::sleep_for(5ms);
-    const OpenTiming showing = TimeToFirstFrame(parent, w, h, [&] { return gui->show(plugin->clap()); });
-    if (showing.firstFrameMs < 0) {
-      state.SkipWithError("the editor did not draw again after hide and show");
-      break;
-    }
-    showMs = showing.firstFrameMs;
-    std::this_thread::sleep_for(300ms);
     CloseEditor(gui, plugin->clap());
 
     // A second round: nothing may pile up from one opening to the next.
@@ -290,6 +310,21 @@ void BM_EditorMemory(benchmark::State& state) {
     CloseEditor(gui, plugin->clap());
     std::this_thread::sleep_for(300ms);
     after = ResidentMB();
+
+    // Last, so that the memory figures above see the same openings as ever:
+    // hidden and shown again, with everything decoded by the opening before.
+    if (!OpenEditor(gui, plugin->clap(), parent, scale)) break;
+    std::this_thread::sleep_for(300ms);
+    gui->hide(plugin->clap());
+    FirstFrameWatch blank(parent, w, h);
+    for (int i = 0; i < 100 && blank.ShowsEditor(); ++i) std::this_thread::sleep_for(5ms);
+    const OpenTiming showing = TimeToFirstFrame(parent, w, h, [&] { return gui->show(plugin->clap()); });
+    CloseEditor(gui, plugin->clap());
+    if (showing.firstFrameMs < 0) {
+      state.SkipWithError("the editor did not draw again after hide and show");
+      break;
+    }
+    showMs = showing.firstFrameMs;
   }
   state.counters["closed_MB"] = closed;
   state.counters["open_over_closed_MB"] = open - closed;
