@@ -1,9 +1,12 @@
 // Opening, closing and feeding the editor.
 #include "gfx/controls/IGfxEditorDelegate.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "gfx/BitmapCache.h"
 #include "gfx/IGfxContext.h"
 #include "gfx/controls/IMessageControl.h"
 #include "gfx/controls/ParamValueText.h"
@@ -43,9 +46,24 @@ int TargetPoints(float points, int pixels, float platformScale) {
 IGfxEditorDelegate::IGfxEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
 
 IGfxEditorDelegate::~IGfxEditorDelegate() {
-  std::lock_guard lock(mGraphicsLock);
-  delete mGraphics;
-  mGraphics = nullptr;
+  {
+    std::lock_guard lock(mGraphicsLock);
+    delete mGraphics;
+    mGraphics = nullptr;
+  }
+  HoldEditorResources(false);
+}
+
+void IGfxEditorDelegate::HoldEditorResources(bool hold) {
+  if (hold == mHoldingResources) return;
+  mHoldingResources = hold;
+  // The hold counts as an open editor for the process-wide bitmap cache.
+  if (hold) {
+    BitmapCache::Instance().RetainContext();
+  } else if (BitmapCache::Instance().ReleaseContext()) {
+    // As when the last editor closes: the allocator hands the memory back.
+    malloc_trim(0);
+  }
 }
 
 IGfxContext* IGfxEditorDelegate::CreateGraphics() { return mMakeGraphicsFunc ? mMakeGraphicsFunc() : nullptr; }

@@ -85,6 +85,12 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   void SetParamIndication(int paramIdx, const ParamIndication& indication);
   ParamIndication ParamIndicationOf(int paramIdx) const;
 
+  // Main thread: true while the host keeps an editor that it may hide and
+  // show again (from creating it to destroying it). Meanwhile the decoded
+  // artwork outlives a closed window, so a window shown again draws at once;
+  // releasing the hold frees it when no editor is open.
+  void HoldEditorResources(bool hold);
+
   // Main thread, usually in the plug-in's constructor.
   void SetMakeGraphicsFunc(MakeGraphicsFunc f) { mMakeGraphicsFunc = std::move(f); }
   void SetLayoutFunc(LayoutFunc f) { mLayoutFunc = std::move(f); }
@@ -137,6 +143,7 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   // The host's pixels per point; hosts set it before the window exists.
   float mScreenScale = 1.f;
   bool mClosing = false;
+  bool mHoldingResources = false;
   std::atomic<bool> mEditorOpen{false};
   // Main thread: what the host indicated, shown again by an editor opened later.
   std::map<int, ParamIndication> mIndications;

@@ -119,6 +119,21 @@ bool IsSurfaceVisual(const XVisualInfo& info) {
          info.green_mask == 0x00ff00 && info.blue_mask == 0x0000ff;
 }
 
+// The regions of `drawn` that no other region holds whole, into `out`. A frame
+// draws each control's region over the background's, and the window needs
+// each pixel once: a whole frame goes out as one rectangle, not forty.
+void KeepUncoveredRegions(const std::vector<IRECT>& drawn, std::vector<IRECT>& out) {
+  out.clear();
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    bool covered = false;
+    for (size_t j = 0; j < drawn.size() && !covered; ++j) {
+      // Of two equal regions the first is kept.
+      covered = j != i && drawn[j].Contains(drawn[i]) && (drawn[j] != drawn[i] || j < i);
+    }
+    if (!covered) out.push_back(drawn[i]);
+  }
+}
+
 }  // namespace
 
 struct IGfxX11::State {
@@ -170,6 +185,15 @@ struct IGfxX11::State {
   // Keyboard focus taken for the text field, and who had it before.
   bool holdsFocus = false;
   Window focusBefore = 0;
+
+  // The surface holds the picture last put on the window: an exposed part is
+  // put again from it, without drawing. False from a new surface (opening, a
+  // resize) until its first frame is presented.
+  bool surfacePresented = false;
+  // The window's exposed rectangles (pixels) until the last of a series.
+  std::vector<IRECT> exposed;
+  // The frame's regions as they go to the window.
+  std::vector<IRECT> putRegions;
 
   GLuint texture = 0;
   int textureW = 0, textureH = 0;
@@ -355,10 +379,20 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
   GetDelegate()->LayoutUI(this);
   GetDelegate()->OnUIOpen();
   SetAllControlsDirty();
-  // A round trip: the window is mapped on the server before the host hears of
-  // it, so that the host's own requests on the window (from its connection)
-  // never come first.
+  // The first frame is drawn and put here rather than at the display timer's
+  // first tick, a period later: when the host hears of the window, its face
+  // is on the screen. Presenting ends with a round trip, so the window is
+  // also mapped on the server before the host's own requests on it (from its
+  // connection) can come first.
+  DrawDirtyFrame();
   XSync(display, False);
+  if (st.surfacePresented) {
+    // The window's exposures so far came with its mapping, before the whole
+    // first frame went out: it covers them.
+    XEvent exposure;
+    while (XCheckTypedWindowEvent(display, st.window, Expose, &exposure)) {
+    }
+  }
   DeactivateGLContext();
 
   StartDisplayTimer();
@@ -440,6 +474,7 @@ void IGfxX11::DrawResize() {
   auto lock = LockWindow();
   State& st = *mState;
   IGfxBackend::DrawResize();
+  st.surfacePresented = false;
   if (!st.display || !st.window || !st.glContext) return;
   const GlxFunctions& gl = *st.gl;
 
@@ -482,7 +517,8 @@ void IGfxX11::UploadFrameToBackBuffer() {
   gl.BindTexture(GL_TEXTURE_2D, st.texture);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
   gl.PixelStorei(GL_UNPACK_ROW_LENGTH, stride / 4);
-  for (const IRECT& r : FrameRegionsPx()) {
+  KeepUncoveredRegions(FrameRegionsPx(), st.putRegions);
+  for (const IRECT& r : st.putRegions) {
     const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
     if (w <= 0 || h <= 0) continue;
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
@@ -496,6 +532,7 @@ void IGfxX11::UploadFrameToBackBuffer() {
 void IGfxX11::DrawTextureToBackBuffer() {
   State& st = *mState;
   const GlxFunctions& gl = *st.gl;
+  gl.BindTexture(GL_TEXTURE_2D, st.texture);
   gl.Viewport(0, 0, st.textureW, st.textureH);
   gl.MatrixMode(GL_PROJECTION);
   gl.LoadIdentity();
@@ -521,23 +558,49 @@ void IGfxX11::DrawTextureToBackBuffer() {
 
 void IGfxX11::Present() {
   State& st = *mState;
+  KeepUncoveredRegions(FrameRegionsPx(), st.putRegions);
+  PresentRegions(st.putRegions);
+  st.surfacePresented = GetSurface() != nullptr;
+}
+
+void IGfxX11::PresentRegions(const std::vector<IRECT>& regions) {
+  State& st = *mState;
   if (!st.glContext) {
-    PresentImages();
+    PresentImages(regions);
     return;
   }
   if (!st.copySubBuffer) {
     st.gl->SwapBuffers(st.display, st.window);
     return;
   }
-  // The back buffer is never swapped away, so the frame's regions are all
-  // that need copying; GL rows count from the bottom.
-  for (const IRECT& r : FrameRegionsPx()) {
+  // The back buffer is never swapped away, so the regions are all that need
+  // copying; GL rows count from the bottom.
+  for (const IRECT& r : regions) {
     const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
     if (w > 0 && h > 0) st.copySubBuffer(st.display, st.window, x, st.textureH - y - h, w, h);
   }
 }
 
-void IGfxX11::PresentImages() {
+void IGfxX11::PresentExposed() {
+  State& st = *mState;
+  std::vector<IRECT> exposed;
+  std::swap(exposed, st.exposed);
+  if (!st.surfacePresented) {
+    // Nothing drawn yet (or a new size): the next frame draws it all.
+    SetAllControlsDirty();
+    return;
+  }
+  const IRECT surface(0.f, 0.f, float(SurfaceWidth()), float(SurfaceHeight()));
+  for (IRECT& r : exposed) r = r.Intersect(surface);
+  ActivateGLContext();
+  // Without partial copies the whole back buffer goes out: it must hold the
+  // whole picture again.
+  if (st.glContext && !st.copySubBuffer) DrawTextureToBackBuffer();
+  PresentRegions(exposed);
+  DeactivateGLContext();
+}
+
+void IGfxX11::PresentImages(const std::vector<IRECT>& regions) {
   State& st = *mState;
   cairo_surface_t* surface = GetSurface();
   if (!st.display || !st.window || !st.imageGC || !surface) return;
@@ -549,19 +612,19 @@ void IGfxX11::PresentImages() {
   }
   if (st.shmUsable) {
     st.shmFrame.Put(st.window, st.imageGC, cairo_image_surface_get_data(surface),
-                    cairo_image_surface_get_stride(surface), FrameRegionsPx());
+                    cairo_image_surface_get_stride(surface), regions);
     // The server has read the shared pixels before the next frame changes them.
     XSync(st.display, False);
     return;
   }
-  // An image over the surface's own pixels: only the frame's regions travel.
+  // An image over the surface's own pixels: only the regions travel.
   XImage* image = XCreateImage(st.display, st.imageVisual, 24, ZPixmap, 0,
                                reinterpret_cast<char*>(cairo_image_surface_get_data(surface)),
                                unsigned(SurfaceWidth()), unsigned(SurfaceHeight()), 32,
                                cairo_image_surface_get_stride(surface));
   if (!image) return;
   image->byte_order = LSBFirst;  // cairo's pixels are 32-bit words in this machine's order
-  for (const IRECT& r : FrameRegionsPx()) {
+  for (const IRECT& r : regions) {
     const int x = int(r.L), y = int(r.T), w = int(r.W()), h = int(r.H());
     if (w > 0 && h > 0) XPutImage(st.display, st.window, st.imageGC, image, x, y, x, y, unsigned(w), unsigned(h));
   }
@@ -585,13 +648,16 @@ void IGfxX11::OnDisplayTimer() {
   auto lock = LockWindow();
   State& st = *mState;
   if (!PlatformProcessEvents() || !st.display || !st.window) return;
+  DrawDirtyFrame();
+}
+
+void IGfxX11::DrawDirtyFrame() {
   IRECTList rects;
-  if (IsDirty(rects)) {
-    ActivateGLContext();
-    Draw(rects);
-    Present();
-    DeactivateGLContext();
-  }
+  if (!IsDirty(rects)) return;
+  ActivateGLContext();
+  Draw(rects);
+  Present();
+  DeactivateGLContext();
 }
 
 bool IGfxX11::PlatformProcessEvents() {
@@ -677,9 +743,13 @@ bool IGfxX11::HandleXEvent(XEvent& event) {
     case FocusOut:
       if (st.inputContext) XUnsetICFocus(st.inputContext);
       break;
-    case Expose:
-      if (event.xexpose.count == 0) SetAllControlsDirty();
+    case Expose: {
+      const XExposeEvent& e = event.xexpose;
+      st.exposed.emplace_back(float(e.x), float(e.y), float(e.x + e.width), float(e.y + e.height));
+      // A window mapped late, or uncovered, shows its picture again at once.
+      if (e.count == 0) PresentExposed();
       break;
+    }
     case SelectionRequest:
       HandleSelectionRequest(event);
       break;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "gfx/IGfxBackend.h"
 #include "trellis/Timer.h"
@@ -84,9 +85,15 @@ class IGfxX11 : public IGfxBackend {
   void RestoreParentXdndProperties();
   void UploadFrameToBackBuffer();
   void DrawTextureToBackBuffer();
+  // Draws what is dirty and puts it on screen; with the window lock held.
+  void DrawDirtyFrame();
   // Puts the drawn frame on screen: only its regions where GL allows that.
   void Present();
-  void PresentImages();
+  // Puts `regions` (pixels) of the drawn picture on the window.
+  void PresentRegions(const std::vector<IRECT>& regions);
+  void PresentImages(const std::vector<IRECT>& regions);
+  // Puts the exposed parts of the window back from the picture already drawn.
+  void PresentExposed();
   float PointScale() const;
 
   std::unique_ptr<Timer> mTimer;

@@ -17,6 +17,9 @@ void vantor::InstallEditor() {
     if (!g) return;
     const std::string problem = editor::LayoutEditor(*g, GetParam(kMeter)->Int());
     if (problem.empty()) AttachEditorPresetBar(*g);
+    // The digits are right in the first frame, not an idle tick later.
+    editor::UpdateNumberDisplays(*g, GetParam(kAttack)->Value(), GetParam(kRelease)->Value(),
+                                 GetParam(kImpetus)->Value());
     // Told once per instance, however often the user reopens the editor.
     if (!problem.empty() && !mArtworkProblemLogged) {
       mArtworkProblemLogged = true;

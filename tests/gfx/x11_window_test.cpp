@@ -116,7 +116,8 @@ class X11WindowTest : public ::testing::Test {
     if (drawScale != 1.f) g->Resize(100, 60, drawScale);
     if (screenScale != 1.f) g->SetScreenScale(screenScale);
     delegate.layout = [this](IGfxContext* graphics) {
-      graphics->AttachControl(new RecordingControl(IRECT(0, 0, 100, 60), -1, IColor(255, 0, 0, 255)));
+      background = static_cast<RecordingControl*>(
+          graphics->AttachControl(new RecordingControl(IRECT(0, 0, 100, 60), -1, IColor(255, 0, 0, 255))));
       a = static_cast<InputControl*>(graphics->AttachControl(new InputControl(IRECT(10, 10, 40, 30), 0)));
       b = static_cast<InputControl*>(
           graphics->AttachControl(new InputControl(IRECT(50, 10, 90, 30), -1, IColor(255, 255, 0, 0))));
@@ -146,9 +147,21 @@ class X11WindowTest : public ::testing::Test {
     return pixel;
   }
 
-  bool WaitForPixel(int x, int y, unsigned long rgb) {
+  // The pixel as the screen shows it (another window may cover the editor's).
+  unsigned long ScreenPixelAt(int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(xt, window, DefaultRootWindow(xt), x, y, &rootX, &rootY, &child);
+    XImage* image = XGetImage(xt, DefaultRootWindow(xt), rootX, rootY, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  bool WaitForPixel(int x, int y, unsigned long rgb, bool onScreen = false) {
     for (int i = 0; i < 1000; ++i) {
-      if (PixelAt(x, y) == rgb) return true;
+      if ((onScreen ? ScreenPixelAt(x, y) : PixelAt(x, y)) == rgb) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -194,24 +207,28 @@ class X11WindowTest : public ::testing::Test {
   std::unique_ptr<IGfxX11> g;
   bool forceImages = false;       // X images even where GL is asked for
   bool forcePlainImages = false;  // as on a server without MIT-SHM
+  RecordingControl* background = nullptr;
   InputControl* a = nullptr;
   InputControl* b = nullptr;
 };
 
-// Through each way to the screen: shared-memory X images (the default on a
-// local server), plain X images (a server without MIT-SHM), and GL where the
-// user asks for it (the test server offers GLX).
+// Each way to the screen: shared-memory X images (the default on a local
+// server), plain X images (a server without MIT-SHM), and GL where the user
+// asks for it (the test server offers GLX).
+struct Presentation {
+  const char* expected;
+  bool askForGl, forceImages, forcePlain;
+};
+constexpr Presentation kPresentations[] = {
+    {"shm-images", false, false, false},
+    {"images", false, false, true},
+    {"glx", true, false, false},
+    {"shm-images", true, true, false},
+};
+
+// Through each way to the screen.
 TEST_F(X11WindowTest, DrawsTheControlsAndRedrawsChanges) {
-  const struct {
-    const char* expected;
-    bool askForGl, forceImages, forcePlain;
-  } modes[] = {
-      {"shm-images", false, false, false},
-      {"images", false, false, true},
-      {"glx", true, false, false},
-      {"shm-images", true, true, false},
-  };
-  for (const auto& mode : modes) {
+  for (const Presentation& mode : kPresentations) {
     SCOPED_TRACE(std::string(mode.expected) + (mode.askForGl ? ", GL asked for" : ""));
     forceImages = mode.forceImages;
     forcePlainImages = mode.forcePlain;
@@ -234,6 +251,66 @@ TEST_F(X11WindowTest, DrawsTheControlsAndRedrawsChanges) {
     }
     EXPECT_TRUE(WaitForPixel(20, 20, 0xFFFFFF));
     EXPECT_TRUE(WaitFor([&] { return !a->IsDirty(); })) << "drawn controls become clean";
+    g.reset();
+  }
+}
+
+// The host hears of the window once its first frame is on it, not a display
+// period later: the pixels are read before the display timer's first tick
+// (which would have to take the window lock held here) could draw anything.
+TEST_F(X11WindowTest, TheFirstFrameIsOnTheWindowWhenOpeningReturns) {
+  for (const Presentation& mode : kPresentations) {
+    SCOPED_TRACE(std::string(mode.expected) + (mode.askForGl ? ", GL asked for" : ""));
+    forceImages = mode.forceImages;
+    forcePlainImages = mode.forcePlain;
+    if (mode.askForGl) setenv("VANTOR_EDITOR_GLX", "1", 1);
+    Open(2.f);
+    unsetenv("VANTOR_EDITOR_GLX");
+    {
+      auto lock = g->LockWindow();
+      EXPECT_EQ(background->draws, 1);
+      EXPECT_EQ(PixelAt(40, 40), 0x00C800u) << "A";
+      EXPECT_EQ(PixelAt(10, 10), 0x0000FFu) << "background";
+      EXPECT_EQ(PixelAt(199, 119), 0x0000FFu) << "the far corner";
+      EXPECT_EQ(PixelAt(120, 40), 0xFF0000u) << "B";
+    }
+    g.reset();
+  }
+}
+
+// A host that maps its window after handing it over, or that uncovers the
+// editor, sees the picture at once: the exposed pixels are put again from
+// what was drawn, without drawing the controls again.
+TEST_F(X11WindowTest, AnExposedWindowShowsItsPictureWithoutRedrawing) {
+  for (const Presentation& mode : kPresentations) {
+    SCOPED_TRACE(std::string(mode.expected) + (mode.askForGl ? ", GL asked for" : ""));
+    forceImages = mode.forceImages;
+    forcePlainImages = mode.forcePlain;
+    XUnmapWindow(xt, parent);
+    XSync(xt, False);
+    if (mode.askForGl) setenv("VANTOR_EDITOR_GLX", "1", 1);
+    Open();
+    unsetenv("VANTOR_EDITOR_GLX");
+    XMapWindow(xt, parent);
+    XSync(xt, False);
+    EXPECT_TRUE(WaitForPixel(20, 20, 0x00C800)) << "A";
+    EXPECT_EQ(PixelAt(5, 5), 0x0000FFu) << "background";
+    EXPECT_EQ(PixelAt(60, 20), 0xFF0000u) << "B";
+
+    // Covered by another window and uncovered again.
+    const Window cover = XCreateSimpleWindow(xt, DefaultRootWindow(xt), 20, 20, 200, 200, 0, 0, 0xFFFFFF);
+    XMapWindow(xt, cover);
+    XSync(xt, False);
+    EXPECT_TRUE(WaitForPixel(20, 20, 0xFFFFFF, true)) << "covered";
+    XDestroyWindow(xt, cover);
+    XSync(xt, False);
+    EXPECT_TRUE(WaitForPixel(20, 20, 0x00C800, true)) << "uncovered";
+    EXPECT_EQ(ScreenPixelAt(60, 20), 0xFF0000u) << "B uncovered";
+    {
+      auto lock = g->LockWindow();
+      EXPECT_EQ(background->draws, 1) << "the picture was drawn again";
+      EXPECT_EQ(a->draws, 1);
+    }
     g.reset();
   }
 }

@@ -23,12 +23,18 @@ bool IClapPlugin::guiIsApiSupported(const char* api, bool isFloating) noexcept {
 // The host picks the API.
 bool IClapPlugin::guiGetPreferredApi(const char**, bool*) noexcept { return false; }
 
-// Nothing is built until the host hands over a parent window.
-bool IClapPlugin::guiCreate(const char* api, bool isFloating) noexcept { return guiIsApiSupported(api, isFloating); }
+// Nothing is built until the host hands over a parent window; what an
+// opening decodes then stays until destroy, for a hide and show in between.
+bool IClapPlugin::guiCreate(const char* api, bool isFloating) noexcept {
+  if (!guiIsApiSupported(api, isFloating)) return false;
+  HoldEditorResources(true);
+  return true;
+}
 
 void IClapPlugin::guiDestroy() noexcept {
   if (!HasUI()) return;
   CloseWindow();
+  HoldEditorResources(false);
   std::lock_guard lock(mGuiSizeLock);
   mParentWindow = nullptr;
   mWindowOpen = false;
