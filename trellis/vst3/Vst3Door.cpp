@@ -855,13 +855,14 @@ tresult Door::GetParamValueByString(ParamID id, const char16_t* text, ParamValue
     }
     if (!mPlugin || !IsParamIndex(id)) return kInvalidArgument;
     const IParam* param = mPlugin->GetParam(static_cast<int>(id));
-    // A text that names no value (neither a display text nor a number) is
-    // refused rather than read as the first step or zero.
+    // A text that names no value is refused rather than read as the first
+    // step or zero: a switch takes only its own texts, a continuous
+    // parameter also a number.
     double mapped = 0.0;
     const bool named = param->NDisplayTexts() > 0 && param->MapDisplayText(utf8.c_str(), &mapped);
     char* end = nullptr;
     const double number = std::strtod(utf8.c_str(), &end);
-    const bool numeric = end != utf8.c_str() && std::isfinite(number);
+    const bool numeric = StepCount(static_cast<int>(id)) == 0 && end != utf8.c_str() && std::isfinite(number);
     if (!named && !numeric) return kResultFalse;
     *normalized = PlainToNormalized(id, param->StringToValue(utf8.c_str()));
     return kResultOk;
