@@ -98,28 +98,38 @@ const IParameterChangesVtbl ParameterChanges::kTable = {
     [](IParameterChanges*) -> uint32_t { return 1; },
     [](IParameterChanges*) -> uint32_t { return 1; },
     [](IParameterChanges* c) -> int32_t {
-      return static_cast<int32_t>(SelfOf<ParameterChanges::Face>(c)->queues_.size());
+      return static_cast<int32_t>(SelfOf<ParameterChanges::Face>(c)->used_);
     },
     [](IParameterChanges* c, int32_t index) -> IParamValueQueue* {
-      auto& queues = SelfOf<ParameterChanges::Face>(c)->queues_;
-      if (index < 0 || index >= static_cast<int32_t>(queues.size())) return nullptr;
-      return &queues[static_cast<size_t>(index)].face.iface;
+      ParameterChanges* self = SelfOf<ParameterChanges::Face>(c);
+      if (index < 0 || index >= static_cast<int32_t>(self->used_)) return nullptr;
+      return &self->queues_[static_cast<size_t>(index)].face.iface;
     },
     [](IParameterChanges*, const ParamID*, int32_t*) -> IParamValueQueue* { return nullptr; },
 };
 
 ParameterChanges::ParameterChanges() : face_{{&kTable}, this} { queues_.reserve(64); }
 
+void ParameterChanges::clear() {
+  for (Queue& q : queues_) q.points.clear();
+  used_ = 0;
+}
+
 void ParameterChanges::add(ParamID id, int32_t offset, double value) {
-  for (Queue& q : queues_) {
-    if (q.id == id) {
-      q.points.emplace_back(offset, value);
+  for (size_t i = 0; i < used_; ++i) {
+    if (queues_[i].id == id) {
+      queues_[i].points.emplace_back(offset, value);
       return;
     }
   }
-  // Reserved up front: a queue never moves once the plug-in may hold it.
-  queues_.push_back(Queue{{{&kQueueTable}, nullptr}, id, {{offset, value}}});
-  for (Queue& q : queues_) q.face.self = &q;
+  if (used_ == queues_.size()) {
+    queues_.push_back(Queue{{{&kQueueTable}, nullptr}, id, {}});
+    queues_.back().points.reserve(512);
+    for (Queue& q : queues_) q.face.self = &q;
+  }
+  Queue& q = queues_[used_++];
+  q.id = id;
+  q.points.emplace_back(offset, value);
 }
 
 // --- ComponentHandler ---

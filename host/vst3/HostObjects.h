@@ -48,10 +48,12 @@ class ParameterChanges {
  public:
   ParameterChanges();
   IParameterChanges* get() { return &face_.iface; }
-  void clear() { queues_.clear(); }
+  // Empties every queue; their storage stays for the next block, so a
+  // test that counts allocations counts only the plug-in's.
+  void clear();
   // Appends a point to the parameter's queue (created on first use).
   void add(ParamID id, int32_t offset, double value);
-  bool empty() const { return queues_.empty(); }
+  bool empty() const { return used_ == 0; }
 
  private:
   struct Queue {
@@ -70,6 +72,7 @@ class ParameterChanges {
   static const IParamValueQueueVtbl kQueueTable;
   Face face_;
   std::vector<Queue> queues_;
+  size_t used_ = 0;
 };
 
 // What the plug-in told the host through IComponentHandler, in order.
