@@ -257,7 +257,8 @@ tresult Door::Initialize(FUnknown* context) noexcept {
   mParams = static_cast<const clap_plugin_params*>(clap->get_extension(clap, CLAP_EXT_PARAMS));
   mRender = static_cast<const clap_plugin_render*>(clap->get_extension(clap, CLAP_EXT_RENDER));
   mConfigs = static_cast<const clap_plugin_audio_ports_config*>(clap->get_extension(clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
-  mNParams = plugin->NParams();
+  mNParams = std::min(plugin->NParams(), kMaxParams);
+  mMainThread = std::this_thread::get_id();
   mLayoutIndex = 0;
   if (mConfigs) mConfigs->select(clap, Layout().clapConfigId);
   if (context) {
@@ -287,7 +288,7 @@ tresult Door::Terminate() noexcept {
 }
 
 void Door::ServiceMainThread() noexcept {
-  if (!mClap) return;
+  if (!mClap || std::this_thread::get_id() != mMainThread) return;
   if (mHost.TakeCallbackRequest()) mClap->on_main_thread(mClap);
   // A host that loaded a state learns its values by itself; one the editor
   // loaded (a preset) is told here.
@@ -404,8 +405,8 @@ tresult Door::SetActive(TBool state) noexcept {
   mDryWrite = 0;
   // The render mode is the instance's before it activates: offline rendering
   // brings its own oversampling quality and latency.
-  if (mRender && mRender->set)
-    mRender->set(mClap, mSetup.processMode == kOffline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
+  mRenderingOffline = mSetup.processMode == kOffline;
+  if (mRender && mRender->set) mRender->set(mClap, mRenderingOffline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
   if (!mClap->activate(mClap, mSetup.sampleRate, 1, maxBlock)) return kResultFalse;
   mActive = true;
   const auto* latency = static_cast<const clap_plugin_latency*>(mClap->get_extension(mClap, CLAP_EXT_LATENCY));
@@ -431,7 +432,7 @@ tresult Door::SetProcessing(TBool state) noexcept {
 }
 
 uint32_t Door::GetLatencySamples() noexcept {
-  ServiceMainThread();
+  // Hosts ask on their audio thread too: only reads here.
   if (mActive) return static_cast<uint32_t>(std::max(0, mLatencyNow.load(std::memory_order_relaxed)));
   if (!mClap) return 0;
   const auto* latency = static_cast<const clap_plugin_latency*>(mClap->get_extension(mClap, CLAP_EXT_LATENCY));
@@ -491,10 +492,9 @@ void Door::AddParamEvent(uint32_t time, int paramIdx, double normalized) noexcep
 
 void Door::GatherParameterChanges(IParameterChanges* changes, int32_t numSamples) noexcept {
   mEventCount = 0;
-  HostValue set;
-  while (mHostValues.Pop(set)) {
-    if (IsParamIndex(set.id)) AddParamEvent(0, static_cast<int>(set.id), set.normalized);
-  }
+  uint64_t pending = mHostValueMask.exchange(0, std::memory_order_acquire);
+  for (int idx = 0; pending != 0; ++idx, pending >>= 1)
+    if (pending & 1) AddParamEvent(0, idx, mHostValue[idx].load(std::memory_order_relaxed));
   if (!changes) return;
   const int32_t queues = changes->vtbl->getParameterCount(changes);
   const int32_t lastFrame = std::max(0, numSamples - 1);
@@ -641,6 +641,18 @@ void Door::ProcessAudio(ProcessData& data) noexcept {
   mLatencyNow.store(mPlugin->LatencyInEffect(), std::memory_order_relaxed);
 }
 
+void Door::FollowProcessMode(int32_t mode) noexcept {
+  // Some hosts (Ardour while exporting) switch to offline rendering in the
+  // process data alone, without a new set-up. The instance learns the render
+  // mode and starts over, as after a set-up; a reset on the audio thread
+  // neither allocates nor locks.
+  const bool offline = mode == kOffline;
+  if (offline == mRenderingOffline || (mode != kRealtime && mode != kPrefetch && !offline)) return;
+  mRenderingOffline = offline;
+  if (mRender && mRender->set) mRender->set(mClap, offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
+  mClap->reset(mClap);
+}
+
 tresult Door::Process(ProcessData* data) noexcept {
   if (!data) return kInvalidArgument;
   DenormalGuard guard;
@@ -682,6 +694,7 @@ tresult Door::Process(ProcessData* data) noexcept {
     }
     return running ? kResultOk : kNotInitialized;
   }
+  FollowProcessMode(data->processMode);
   GatherParameterChanges(data->inputParameterChanges, data->numSamples);
   if (data->symbolicSampleSize == kSample64)
     ProcessAudio<double>(*data);
@@ -801,7 +814,6 @@ ParamValue Door::GetParamNormalized(ParamID id) const noexcept {
 }
 
 tresult Door::SetParamNormalized(ParamID id, ParamValue value) noexcept {
-  ServiceMainThread();
   if (!std::isfinite(value)) return kInvalidArgument;
   value = std::clamp(value, 0.0, 1.0);
   if (id == kBypassParamId) {
@@ -809,10 +821,12 @@ tresult Door::SetParamNormalized(ParamID id, ParamValue value) noexcept {
     return kResultOk;
   }
   if (!mPlugin || !IsParamIndex(id)) return kInvalidArgument;
-  if (mActive) {
+  if (mActive || std::this_thread::get_id() != mMainThread) {
     // The instance takes it at the start of the next block, as it takes the
     // host's automation.
-    return mHostValues.Push({id, value}) ? kResultOk : kResultFalse;
+    mHostValue[id].store(value, std::memory_order_relaxed);
+    mHostValueMask.fetch_or(uint64_t{1} << id, std::memory_order_release);
+    return kResultOk;
   }
   mEventCount = 0;
   AddParamEvent(0, static_cast<int>(id), value);

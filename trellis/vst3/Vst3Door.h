@@ -17,9 +17,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
-#include "trellis/ISpscQueue.h"
 #include "trellis/clap/IClapPlugin.h"
 #include "trellis/vst3/Vst3DoorHost.h"
 #include "trellis/vst3/Vst3Identity.h"
@@ -91,11 +91,12 @@ class Door {
   tresult SetComponentHandler(IComponentHandler* handler) noexcept;
 
   // Main thread: what the instance and the processing left for it (queued
-  // work, a latency the host has not heard of), run at every host call that
-  // comes on the main thread.
+  // work, a latency the host has not heard of), run at host calls that come
+  // on the main thread (calls on other threads leave it for later).
   void ServiceMainThread() noexcept;
 
   // Audio thread.
+  void FollowProcessMode(int32_t mode) noexcept;
   void GatherParameterChanges(IParameterChanges* changes, int32_t numSamples) noexcept;
   void AddParamEvent(uint32_t time, int paramIdx, double normalized) noexcept;
   template <typename Sample>
@@ -142,7 +143,10 @@ class Door {
   bool mSidechainBusActive = false;
   bool mSetupDone = false;
   ProcessSetup mSetup{};
-  bool mActive = false;
+  std::atomic<bool> mActive{false};
+  // The render mode the instance was last given (set-up, or the process
+  // data's mode, audio thread).
+  bool mRenderingOffline = false;
   std::atomic<bool> mProcessing{false};
 
   // The latency the output has now (audio thread writes) and the one the
@@ -154,13 +158,16 @@ class Door {
   static constexpr int kMaxEventsPerBlock = 4096;
   std::vector<clap_event_param_value> mEvents;
   uint32_t mEventCount = 0;
-  // Values the host set on the main thread while active, taken up at the
-  // start of the next block.
-  struct HostValue {
-    ParamID id;
-    double normalized;
-  };
-  ISpscQueue<HostValue, 256> mHostValues;
+  // Values the host set through the controller while active, taken up at
+  // the start of the next block: the last value per parameter, and one bit
+  // per parameter that has one. Hosts call the controller from their main
+  // thread and, while automating, from their audio thread too.
+  static constexpr int kMaxParams = 64;
+  std::atomic<double> mHostValue[kMaxParams] = {};
+  std::atomic<uint64_t> mHostValueMask{0};
+  // The thread that initialised the object: the host's main thread, the one
+  // where the door may call the host and run the instance's queued work.
+  std::thread::id mMainThread;
 
   // Bypass: the host's switch, and the mix of delayed input into the output
   // (0 = the instance's output, 1 = the input delayed by the latency),
