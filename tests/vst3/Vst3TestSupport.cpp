@@ -87,7 +87,7 @@ Channels RenderVst3(const Render& r, uint32_t* latency) {
   EXPECT_TRUE(plugin->Arrange(r.mono ? kArrMono : kArrStereo));
   EXPECT_TRUE(plugin->ActivateSidechain(r.sidechain));
   EXPECT_TRUE(plugin->Setup(48000.0, static_cast<int32_t>(maxBlock), r.doublePrecision ? kSample64 : kSample32,
-                            r.offline ? kOffline : kRealtime));
+                            r.offline && !r.offlineInDataOnly ? kOffline : kRealtime));
   EXPECT_TRUE(plugin->Activate(true));
   EXPECT_TRUE(plugin->Process(true));
 

@@ -41,6 +41,8 @@ struct Render {
   bool mono = false;
   bool sidechain = false;  // the sidechain bus active and fed
   bool offline = false;
+  // Offline in the process data only, as Ardour exports: the set-up says realtime.
+  bool offlineInDataOnly = false;
   bool doublePrecision = false;
   std::vector<uint32_t> partition = {256};  // block lengths, repeated
   std::vector<Point> points;

@@ -263,5 +263,41 @@ TEST(Vst3Bypass, OutputIsTheInputDelayedByTheLatency) {
   }
 }
 
+// A HiRes switch changes the latency on the audio thread; the host hears of
+// it at its next main-thread call, as restartComponent(kLatencyChanged), and
+// getLatencySamples then says the new latency.
+TEST(Vst3Latency, HiResSwitchesAreReportedAsLatencyChanges) {
+  auto plugin = MakePlugin();
+  ASSERT_TRUE(plugin);
+  ASSERT_TRUE(plugin->Setup(48000.0, 256));
+  ASSERT_TRUE(plugin->Activate(true));
+  ASSERT_TRUE(plugin->Process(true));
+  IAudioProcessor* processor = plugin->processor();
+  EXPECT_EQ(processor->vtbl->getLatencySamples(processor), 0u);
+  auto restarts = [&] {
+    int n = 0;
+    for (const auto& call : plugin->handler().calls)
+      if (call.what == "restart" && (static_cast<int>(call.value) & kLatencyChanged)) ++n;
+    return n;
+  };
+  Block32 block(2, 256);
+  vst3Host::ParameterChanges changes;
+  for (const double hiRes : {1.0, 0.0}) {
+    changes.clear();
+    changes.add(kHiRes, 0, hiRes);
+    const int before = restarts();
+    for (int b = 0; b < 40; ++b) {
+      block.Wire(256);
+      block.data.inputParameterChanges = b == 0 ? changes.get() : nullptr;
+      ASSERT_EQ(processor->vtbl->process(processor, &block.data), kResultOk);
+    }
+    ASSERT_TRUE(plugin->GetState());  // a main-thread call
+    EXPECT_EQ(restarts(), before + 1);
+    EXPECT_EQ(processor->vtbl->getLatencySamples(processor) > 0, hiRes > 0.5);
+    ASSERT_TRUE(plugin->GetState());
+    EXPECT_EQ(restarts(), before + 1) << "told once";
+  }
+}
+
 }  // namespace
 }  // namespace vst3Test

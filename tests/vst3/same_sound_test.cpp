@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "tests/vst3/Vst3TestSupport.h"
 
@@ -70,7 +71,11 @@ TEST(Vst3SameSound, EqualsClapSampleForSample) {
          return p;
        }())},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  Case dataOnly = {"stereo offline in the process data only", Make(false, true, true, false, {256}, automation)};
+  dataOnly.render.offlineInDataOnly = true;
+  all.push_back(dataOnly);
+  for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     uint32_t vst3Latency = 0, clapLatency = 0;
     const Channels vst3 = RenderVst3(c.render, &vst3Latency);
@@ -84,7 +89,7 @@ TEST(Vst3SameSound, EqualsClapSampleForSample) {
       dry.emplace_back(x.begin(), x.end());
     }
     EXPECT_GT(MaxDifference(vst3, dry), 0.01);
-    if (c.render.offline) {
+    if (c.render.offline && !c.render.offlineInDataOnly) {
       // Offline rendering runs at HiRes, whose latency the host is told.
       EXPECT_GT(vst3Latency, 0u);
       EXPECT_EQ(vst3Latency, clapLatency);
