@@ -176,8 +176,7 @@ const IEditControllerVtbl Door::sController = {
     [](IEditController* self, IComponentHandler* handler) noexcept -> tresult {
       return From(self)->SetComponentHandler(handler);
     },
-    // The editor view is not offered yet.
-    [](IEditController*, FIDString) noexcept -> IPlugView* { return nullptr; },
+    [](IEditController* self, FIDString name) noexcept -> IPlugView* { return From(self)->CreateView(name); },
 };
 
 #undef TRELLIS_DOOR_UNKNOWN
@@ -293,6 +292,7 @@ void Door::ServiceMainThread() noexcept {
   // A host that loaded a state learns its values by itself; one the editor
   // loaded (a preset) is told here.
   const bool rescan = mHost.TakeRescanRequest();
+  if (mOpenView) mOpenView->HandToHost();
   if (!mHandler) return;
   if (rescan) mHandler->vtbl->restartComponent(mHandler, kParamValuesChanged);
   const int latency = mLatencyNow.load(std::memory_order_relaxed);
@@ -883,6 +883,13 @@ tresult Door::GetParamValueByString(ParamID id, const char16_t* text, ParamValue
   } catch (...) {
     return kOutOfMemory;
   }
+}
+
+IPlugView* Door::CreateView(FIDString name) noexcept {
+  // Some hosts ask for the editor without a name.
+  if (!mPlugin || (name && std::strcmp(name, kEditorViewType) != 0)) return nullptr;
+  ServiceMainThread();
+  return View::Create(*this, *mPlugin);
 }
 
 tresult Door::SetComponentHandler(IComponentHandler* handler) noexcept {

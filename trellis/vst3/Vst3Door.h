@@ -23,6 +23,7 @@
 #include "trellis/clap/IClapPlugin.h"
 #include "trellis/vst3/Vst3DoorHost.h"
 #include "trellis/vst3/Vst3Identity.h"
+#include "trellis/vst3/Vst3View.h"
 #include "trellis/vst3/abi/Vst3.h"
 
 namespace trellis::vst3 {
@@ -30,7 +31,7 @@ namespace trellis::vst3 {
 // Parameter ids beyond the instance's own (whose ids are their indices).
 constexpr ParamID kBypassParamId = 1000;
 
-class Door {
+class Door final : public ViewOwner {
  public:
   // The new object holds one reference, the caller's.
   static Door* Create() noexcept;
@@ -43,7 +44,7 @@ class Door {
 
  private:
   Door();
-  ~Door();
+  ~Door() override;
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
@@ -90,10 +91,20 @@ class Door {
   tresult SetParamNormalized(ParamID id, ParamValue value) noexcept;
   tresult SetComponentHandler(IComponentHandler* handler) noexcept;
 
+  // ViewOwner: the editor's view, main thread.
+  void RetainOwner() noexcept override { AddRef(); }
+  void ReleaseOwner() noexcept override { Release(); }
+  IComponentHandler* Handler() const noexcept override { return mHandler; }
+  double NormalizedOf(int paramIdx, double plain) const noexcept override {
+    return PlainToNormalized(static_cast<ParamID>(paramIdx), plain);
+  }
   // Main thread: what the instance and the processing left for it (queued
   // work, a latency the host has not heard of), run at host calls that come
   // on the main thread (calls on other threads leave it for later).
-  void ServiceMainThread() noexcept;
+  void ServiceMainThread() noexcept override;
+  void ViewOpened(View* view) noexcept override { mOpenView = view; }
+  void ViewClosed() noexcept override { mOpenView = nullptr; }
+  IPlugView* CreateView(FIDString name) noexcept;
 
   // Audio thread.
   void FollowProcessMode(int32_t mode) noexcept;
@@ -137,6 +148,8 @@ class Door {
   int mInitializeCount = 0;
   FUnknown* mHostContext = nullptr;
   IComponentHandler* mHandler = nullptr;
+  // The view whose editor is open (it holds a reference to this object).
+  View* mOpenView = nullptr;
 
   // Set up while inactive.
   int mLayoutIndex = 0;
