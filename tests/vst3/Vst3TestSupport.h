@@ -22,6 +22,7 @@ enum Param : ParamID {
   kNumParams
 };
 constexpr ParamID kBypass = 1000;
+constexpr ParamID kProgram = 1001;
 
 std::shared_ptr<vst3Host::Module> LoadBundle();
 std::unique_ptr<vst3Host::Plugin> MakePlugin(std::shared_ptr<vst3Host::Module> module = nullptr);

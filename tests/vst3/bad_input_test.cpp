@@ -47,7 +47,7 @@ TEST(Vst3BadInput, InitialiseTwiceAndTerminateInPairs) {
   EXPECT_EQ(controller->vtbl->initialize(controller, host.get()), kResultOk);
   EXPECT_NEAR(controller->vtbl->getParamNormalized(controller, kThreshold), 0.3, 1e-12);
   EXPECT_EQ(controller->vtbl->terminate(controller), kResultOk);
-  EXPECT_EQ(controller->vtbl->getParameterCount(controller), 13);
+  EXPECT_EQ(controller->vtbl->getParameterCount(controller), 14);
   EXPECT_NEAR(controller->vtbl->getParamNormalized(controller, kThreshold), 0.3, 1e-12);
   EXPECT_EQ(component->vtbl->terminate(component), kResultOk);
   EXPECT_EQ(controller->vtbl->getParameterCount(controller), 0);

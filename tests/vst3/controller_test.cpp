@@ -96,7 +96,7 @@ TEST(Vst3Parameters, TitlesUnitsStepsFlagsAndDefaults) {
   auto plugin = MakePlugin();
   ASSERT_TRUE(plugin);
   IEditController* controller = plugin->controller();
-  ASSERT_EQ(controller->vtbl->getParameterCount(controller), 13);
+  ASSERT_EQ(controller->vtbl->getParameterCount(controller), 14);
   struct Expected {
     ParamID id;
     const char* title;
@@ -121,8 +121,9 @@ TEST(Vst3Parameters, TitlesUnitsStepsFlagsAndDefaults) {
       {kAutoMakeup, "Auto Makeup", "", 1, list, 0.0},
       {kMeter, "Meter", "", 1, list, 0.0},
       {kBypass, "Bypass", "", 1, kCanAutomate | kIsBypass, 0.0},
+      {kProgram, "Program", "", 94, kCanAutomate | kIsList | kIsProgramChange, 0.0},
   };
-  for (int32_t i = 0; i < 13; ++i) {
+  for (int32_t i = 0; i < 14; ++i) {
     const Expected& e = table[i];
     SCOPED_TRACE(e.title);
     ParameterInfo info{};
@@ -138,7 +139,7 @@ TEST(Vst3Parameters, TitlesUnitsStepsFlagsAndDefaults) {
     EXPECT_NEAR(controller->vtbl->getParamNormalized(controller, e.id), e.defaultNormalized, 1e-12);
   }
   ParameterInfo info{};
-  EXPECT_EQ(controller->vtbl->getParameterInfo(controller, 13, &info), kInvalidArgument);
+  EXPECT_EQ(controller->vtbl->getParameterInfo(controller, 14, &info), kInvalidArgument);
   EXPECT_EQ(controller->vtbl->getParameterInfo(controller, -1, &info), kInvalidArgument);
 }
 

@@ -116,7 +116,7 @@ TEST(Vst3Bundle, CreatesOnlyItsOwnClassAndHandsOutOnlyKnownInterfaces) {
   ASSERT_EQ(factory->vtbl->createInstance(factory, cid, Raw(kIComponentIid), &obj), kResultOk);
   auto* component = static_cast<IComponent*>(obj);
   for (const Tuid* iid : {&kFUnknownIid, &kIPluginBaseIid, &kIComponentIid, &kIAudioProcessorIid,
-                          &kIEditControllerIid, &kIProcessContextRequirementsIid}) {
+                          &kIEditControllerIid, &kIProcessContextRequirementsIid, &kIUnitInfoIid}) {
     void* face = nullptr;
     ASSERT_EQ(component->vtbl->queryInterface(component, Raw(*iid), &face), kResultOk) << TextOf(*iid).View();
     auto* unknownFace = static_cast<FUnknown*>(face);
@@ -145,7 +145,7 @@ TEST(Vst3Bundle, ModuleEntryAndExitMayBeCalledAgain) {
   ASSERT_TRUE(plugin);
   first.reset();
   // The module still works after another owner's exit.
-  EXPECT_EQ(plugin->controller()->vtbl->getParameterCount(plugin->controller()), 13);
+  EXPECT_EQ(plugin->controller()->vtbl->getParameterCount(plugin->controller()), 14);
 }
 
 }  // namespace

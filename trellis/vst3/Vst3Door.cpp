@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -179,6 +180,30 @@ const IEditControllerVtbl Door::sController = {
     [](IEditController* self, FIDString name) noexcept -> IPlugView* { return From(self)->CreateView(name); },
 };
 
+const IUnitInfoVtbl Door::sUnitInfo = {
+    TRELLIS_DOOR_UNKNOWN(IUnitInfo),
+    [](IUnitInfo*) noexcept -> int32_t { return 1; },
+    [](IUnitInfo* self, int32_t index, UnitInfo* info) noexcept -> tresult { return From(self)->GetUnitInfo(index, info); },
+    [](IUnitInfo* self) noexcept -> int32_t { return From(self)->ProgramCount() > 0 ? 1 : 0; },
+    [](IUnitInfo* self, int32_t index, ProgramListInfo* info) noexcept -> tresult {
+      return From(self)->GetProgramListInfo(index, info);
+    },
+    [](IUnitInfo* self, ProgramListID list, int32_t program, char16_t* name) noexcept -> tresult {
+      return From(self)->GetProgramName(list, program, name);
+    },
+    [](IUnitInfo*, ProgramListID, int32_t, const char*, char16_t*) noexcept -> tresult { return kResultFalse; },
+    [](IUnitInfo*, ProgramListID, int32_t) noexcept -> tresult { return kResultFalse; },
+    [](IUnitInfo*, ProgramListID, int32_t, int16_t, char16_t*) noexcept -> tresult { return kResultFalse; },
+    [](IUnitInfo*) noexcept -> UnitID { return kRootUnitId; },
+    [](IUnitInfo*, UnitID unit) noexcept -> tresult { return unit == kRootUnitId ? kResultOk : kResultFalse; },
+    [](IUnitInfo*, MediaType, BusDirection, int32_t, int32_t, UnitID* unit) noexcept -> tresult {
+      if (!unit) return kInvalidArgument;
+      *unit = kRootUnitId;
+      return kResultOk;
+    },
+    [](IUnitInfo*, int32_t, int32_t, IBStream*) noexcept -> tresult { return kNotImplemented; },
+};
+
 #undef TRELLIS_DOOR_UNKNOWN
 #undef TRELLIS_DOOR_PLUGIN_BASE
 
@@ -197,6 +222,7 @@ Door::Door() {
   mProcessor = {{&sProcessor}, this};
   mContextRequirements = {{&sContextRequirements}, this};
   mController = {{&sController}, this};
+  mUnitInfo = {{&sUnitInfo}, this};
   mEvents.assign(kMaxEventsPerBlock, clap_event_param_value{});
 }
 
@@ -216,6 +242,8 @@ tresult Door::QueryInterface(const char* iid, void** obj) noexcept {
     *obj = &mContextRequirements.iface;
   else if (kIEditControllerIid.Matches(iid))
     *obj = &mController.iface;
+  else if (kIUnitInfoIid.Matches(iid))
+    *obj = &mUnitInfo.iface;
   if (!*obj) return kNoInterface;
   AddRef();
   return kResultOk;
@@ -256,6 +284,10 @@ tresult Door::Initialize(FUnknown* context) noexcept {
   mParams = static_cast<const clap_plugin_params*>(clap->get_extension(clap, CLAP_EXT_PARAMS));
   mRender = static_cast<const clap_plugin_render*>(clap->get_extension(clap, CLAP_EXT_RENDER));
   mConfigs = static_cast<const clap_plugin_audio_ports_config*>(clap->get_extension(clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
+  mPresetLoad = static_cast<const clap_plugin_preset_load*>(clap->get_extension(clap, CLAP_EXT_PRESET_LOAD));
+  // The slots that hold a preset, from the first: the rest are spare.
+  mProgramCount = 0;
+  while (mProgramCount < plugin->NPresets() && plugin->IsPresetInitialized(mProgramCount)) ++mProgramCount;
   mNParams = std::min(plugin->NParams(), kMaxParams);
   mMainThread = std::this_thread::get_id();
   mLayoutIndex = 0;
@@ -288,6 +320,7 @@ tresult Door::Terminate() noexcept {
 
 void Door::ServiceMainThread() noexcept {
   if (!mClap || std::this_thread::get_id() != mMainThread) return;
+  if (const int program = mProgramRequested.exchange(-1); program >= 0) LoadProgram(program);
   if (mHost.TakeCallbackRequest()) mClap->on_main_thread(mClap);
   // A host that loaded a state learns its values by itself; one the editor
   // loaded (a preset) is told here.
@@ -503,7 +536,8 @@ void Door::GatherParameterChanges(IParameterChanges* changes, int32_t numSamples
     if (!queue) continue;
     const ParamID id = queue->vtbl->getParameterId(queue);
     const bool bypass = id == kBypassParamId;
-    if (!bypass && !IsParamIndex(id)) continue;
+    const bool program = id == kProgramParamId;
+    if (!bypass && !program && !IsParamIndex(id)) continue;
     const int32_t points = queue->vtbl->getPointCount(queue);
     for (int32_t i = 0; i < points; ++i) {
       int32_t offset = 0;
@@ -514,6 +548,12 @@ void Door::GatherParameterChanges(IParameterChanges* changes, int32_t numSamples
       if (!std::isfinite(value)) continue;
       value = std::clamp(value, 0.0, 1.0);
       offset = std::clamp(offset, 0, lastFrame);
+      if (program) {
+        // A preset loads on the main thread; the block asks for it.
+        const int steps = std::max(1, ProgramCount() - 1);
+        mProgramRequested.store(std::min(steps, static_cast<int>(value * (steps + 1))), std::memory_order_relaxed);
+        continue;
+      }
       if (bypass) {
         // The bypass takes its last value for the block; the fade makes the
         // change gradual anyway.
@@ -761,7 +801,9 @@ tresult Door::SetComponentState(IBStream* stream) noexcept {
 
 // --- parameters ---
 
-int32_t Door::ParameterCount() const noexcept { return mPlugin ? mNParams + 1 : 0; }
+int32_t Door::ParameterCount() const noexcept { return mPlugin ? mNParams + (ProgramCount() > 0 ? 2 : 1) : 0; }
+
+int32_t Door::ProgramCount() const noexcept { return mPlugin && mPresetLoad ? mProgramCount : 0; }
 
 tresult Door::GetParameterInfo(int32_t index, ParameterInfo* info) noexcept {
   if (!info || !mPlugin || index < 0 || index >= ParameterCount()) return kInvalidArgument;
@@ -774,6 +816,15 @@ tresult Door::GetParameterInfo(int32_t index, ParameterInfo* info) noexcept {
     info->stepCount = 1;
     info->defaultNormalizedValue = 0.0;
     info->flags = kCanAutomate | kIsBypass;
+    return kResultOk;
+  }
+  if (index == mNParams + 1) {
+    info->id = kProgramParamId;
+    CopyUtf16(info->title, 128, "Program");
+    CopyUtf16(info->shortTitle, 128, "Program");
+    info->stepCount = std::max(1, ProgramCount() - 1);
+    info->defaultNormalizedValue = 0.0;
+    info->flags = kCanAutomate | kIsList | kIsProgramChange;
     return kResultOk;
   }
   const IParam* param = mPlugin->GetParam(index);
@@ -809,6 +860,7 @@ ParamValue Door::PlainToNormalized(ParamID id, ParamValue plain) const noexcept 
 
 ParamValue Door::GetParamNormalized(ParamID id) const noexcept {
   if (id == kBypassParamId) return mBypassNormalized.load() >= 0.5 ? 1.0 : 0.0;
+  if (id == kProgramParamId) return static_cast<double>(mProgram.load()) / std::max(1, ProgramCount() - 1);
   if (!mPlugin || !IsParamIndex(id)) return 0.0;
   return PlainToNormalized(id, mPlugin->GetParam(static_cast<int>(id))->Value());
 }
@@ -818,6 +870,15 @@ tresult Door::SetParamNormalized(ParamID id, ParamValue value) noexcept {
   value = std::clamp(value, 0.0, 1.0);
   if (id == kBypassParamId) {
     mBypassNormalized = value;
+    return kResultOk;
+  }
+  if (id == kProgramParamId && ProgramCount() > 0) {
+    const int steps = std::max(1, ProgramCount() - 1);
+    const int program = std::min(steps, static_cast<int>(value * (steps + 1)));
+    if (std::this_thread::get_id() == mMainThread)
+      LoadProgram(program);
+    else
+      mProgramRequested = program;
     return kResultOk;
   }
   if (!mPlugin || !IsParamIndex(id)) return kInvalidArgument;
@@ -840,6 +901,10 @@ tresult Door::SetParamNormalized(ParamID id, ParamValue value) noexcept {
 tresult Door::GetParamStringByValue(ParamID id, ParamValue normalized, char16_t* text) noexcept {
   if (!text || !std::isfinite(normalized)) return kInvalidArgument;
   normalized = std::clamp(normalized, 0.0, 1.0);
+  if (id == kProgramParamId && ProgramCount() > 0) {
+    const int steps = std::max(1, ProgramCount() - 1);
+    return GetProgramName(kFactoryProgramListId, std::min(steps, static_cast<int>(normalized * (steps + 1))), text);
+  }
   if (id == kBypassParamId) {
     CopyUtf16(text, 128, normalized >= 0.5 ? "On" : "Off");
     return kResultOk;
@@ -883,6 +948,42 @@ tresult Door::GetParamValueByString(ParamID id, const char16_t* text, ParamValue
   } catch (...) {
     return kOutOfMemory;
   }
+}
+
+tresult Door::GetUnitInfo(int32_t index, UnitInfo* info) noexcept {
+  if (!info || index != 0) return kInvalidArgument;
+  *info = UnitInfo{};
+  info->id = kRootUnitId;
+  info->parentUnitId = kNoParentUnitId;
+  CopyUtf16(info->name, 128, "Root");
+  info->programListId = ProgramCount() > 0 ? kFactoryProgramListId : kNoProgramListId;
+  return kResultOk;
+}
+
+tresult Door::GetProgramListInfo(int32_t index, ProgramListInfo* info) noexcept {
+  if (!info || index != 0 || ProgramCount() == 0) return kInvalidArgument;
+  *info = ProgramListInfo{};
+  info->id = kFactoryProgramListId;
+  CopyUtf16(info->name, 128, "Factory Presets");
+  info->programCount = ProgramCount();
+  return kResultOk;
+}
+
+tresult Door::GetProgramName(ProgramListID list, int32_t program, char16_t* name) noexcept {
+  if (!name || list != kFactoryProgramListId || program < 0 || program >= ProgramCount()) return kInvalidArgument;
+  CopyUtf16(name, 128, mPlugin->GetPresetName(program));
+  return kResultOk;
+}
+
+void Door::LoadProgram(int program) noexcept {
+  if (!mPresetLoad || !mPresetLoad->from_location) return;
+  char key[16];
+  std::snprintf(key, sizeof(key), "%d", program);
+  if (!mPresetLoad->from_location(mClap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, key)) return;
+  mProgram = program;
+  // The host reads every value anew.
+  mHost.TakeRescanRequest();
+  if (mHandler) mHandler->vtbl->restartComponent(mHandler, kParamValuesChanged);
 }
 
 IPlugView* Door::CreateView(FIDString name) noexcept {

@@ -30,6 +30,9 @@ namespace trellis::vst3 {
 
 // Parameter ids beyond the instance's own (whose ids are their indices).
 constexpr ParamID kBypassParamId = 1000;
+constexpr ParamID kProgramParamId = 1001;
+// The one program list: the factory presets, in their slots' order.
+constexpr ProgramListID kFactoryProgramListId = 1;
 
 class Door final : public ViewOwner {
  public:
@@ -91,6 +94,15 @@ class Door final : public ViewOwner {
   tresult SetParamNormalized(ParamID id, ParamValue value) noexcept;
   tresult SetComponentHandler(IComponentHandler* handler) noexcept;
 
+  // IUnitInfo: main thread. One unit, the root, with the factory presets as
+  // its program list, chosen through the program-change parameter.
+  int32_t ProgramCount() const noexcept;
+  tresult GetUnitInfo(int32_t index, UnitInfo* info) noexcept;
+  tresult GetProgramListInfo(int32_t index, ProgramListInfo* info) noexcept;
+  tresult GetProgramName(ProgramListID list, int32_t program, char16_t* name) noexcept;
+  // Main thread: loads a factory preset as a CLAP host does, and tells the host.
+  void LoadProgram(int program) noexcept;
+
   // ViewOwner: the editor's view, main thread.
   void RetainOwner() noexcept override { AddRef(); }
   void ReleaseOwner() noexcept override { Release(); }
@@ -128,12 +140,14 @@ class Door final : public ViewOwner {
   static const IAudioProcessorVtbl sProcessor;
   static const IProcessContextRequirementsVtbl sContextRequirements;
   static const IEditControllerVtbl sController;
+  static const IUnitInfoVtbl sUnitInfo;
 
   std::atomic<uint32_t> mRefs{1};
   Face<IComponent> mComponent;
   Face<IAudioProcessor> mProcessor;
   Face<IProcessContextRequirements> mContextRequirements;
   Face<IEditController> mController;
+  Face<IUnitInfo> mUnitInfo;
 
   DoorHost mHost;
   clap_plugin_descriptor mDescriptor{};
@@ -143,6 +157,7 @@ class Door final : public ViewOwner {
   const clap_plugin_params* mParams = nullptr;
   const clap_plugin_render* mRender = nullptr;
   const clap_plugin_audio_ports_config* mConfigs = nullptr;
+  const clap_plugin_preset_load* mPresetLoad = nullptr;
   int mNParams = 0;
 
   int mInitializeCount = 0;
@@ -181,6 +196,12 @@ class Door final : public ViewOwner {
   // The thread that initialised the object: the host's main thread, the one
   // where the door may call the host and run the instance's queued work.
   std::thread::id mMainThread;
+
+  // The program last chosen, and one a block asked for (-1: none), which the
+  // main thread loads.
+  int mProgramCount = 0;
+  std::atomic<int> mProgram{0};
+  std::atomic<int> mProgramRequested{-1};
 
   // Bypass: the host's switch, and the mix of delayed input into the output
   // (0 = the instance's output, 1 = the input delayed by the latency),
