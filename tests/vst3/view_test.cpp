@@ -23,8 +23,14 @@ using namespace std::chrono_literals;
 
 class Vst3View : public ::testing::Test {
  protected:
-  // One connection for the suite, as the editor tests keep theirs.
-  static void SetUpTestSuite() { display = XOpenDisplay(nullptr); }
+  // One connection for the suite, as the editor tests keep theirs. The
+  // module stays loaded for the process, as a host keeps it: the editor's
+  // graphics libraries keep caches for the module's life, which the leak
+  // checker would report against an unloaded, nameless module.
+  static void SetUpTestSuite() {
+    display = XOpenDisplay(nullptr);
+    if (!module) module = new std::shared_ptr<vst3Host::Module>(LoadBundle());
+  }
   static void TearDownTestSuite() {
     if (display) XCloseDisplay(display);
     display = nullptr;
@@ -34,7 +40,7 @@ class Vst3View : public ::testing::Test {
     parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1600, 600, 0, 0, 0);
     XMapWindow(display, parent);
     XSync(display, False);
-    plugin = MakePlugin();
+    plugin = MakePlugin(*module);
     ASSERT_TRUE(plugin);
   }
   void TearDown() override {
@@ -80,12 +86,14 @@ class Vst3View : public ::testing::Test {
   }
 
   static Display* display;
+  static std::shared_ptr<vst3Host::Module>* module;
   Window parent = 0;
   std::unique_ptr<vst3Host::Plugin> plugin;
   vst3Host::PlugFrame frame;
 };
 
 Display* Vst3View::display = nullptr;
+std::shared_ptr<vst3Host::Module>* Vst3View::module = nullptr;
 
 TEST_F(Vst3View, EmbedsResizesAndScales) {
   IEditController* controller = plugin->controller();

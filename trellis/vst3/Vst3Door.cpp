@@ -39,7 +39,7 @@ struct ByteSource {
   static int64_t Read(const clap_istream* stream, void* buffer, uint64_t size) noexcept {
     auto* self = static_cast<ByteSource*>(stream->ctx);
     const size_t n = std::min<size_t>(static_cast<size_t>(size), self->size - self->read);
-    std::memcpy(buffer, self->data + self->read, n);
+    if (n > 0) std::memcpy(buffer, self->data + self->read, n);
     self->read += n;
     return static_cast<int64_t>(n);
   }
