@@ -218,5 +218,27 @@ TEST_F(Vst3View, WithoutARunLoopReportsComeWithTheNextMainThreadCall) {
   view->vtbl->release(view);
 }
 
+// A host that terminates the plug-in before it releases the view: the editor
+// closes with the instance, and the view refuses what it can no longer do.
+TEST_F(Vst3View, TerminatingThePlugInClosesTheEditor) {
+  IEditController* controller = plugin->controller();
+  IPlugView* view = controller->vtbl->createView(controller, "editor");
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->vtbl->setFrame(view, frame.get()), kResultOk);
+  ASSERT_EQ(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+  ASSERT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(700, 249); }));
+  controller->vtbl->addRef(controller);
+  plugin.reset();  // terminate and release, the view still held
+  EXPECT_EQ(frame.timerCount(), 0u);
+  EXPECT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(0, 0); })) << "the editor's window is gone";
+  ViewRect size{};
+  EXPECT_NE(view->vtbl->getSize(view, &size), kResultOk);
+  EXPECT_NE(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+  view->vtbl->removed(view);
+  view->vtbl->setFrame(view, nullptr);
+  view->vtbl->release(view);
+  EXPECT_EQ(controller->vtbl->release(controller), 0u);
+}
+
 }  // namespace
 }  // namespace vst3Test

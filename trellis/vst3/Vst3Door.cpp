@@ -303,6 +303,7 @@ tresult Door::Initialize(FUnknown* context) noexcept {
 tresult Door::Terminate() noexcept {
   if (mInitializeCount == 0) return kResultFalse;
   if (--mInitializeCount > 0) return kResultOk;
+  if (mOpenView) mOpenView->InstanceGone();
   if (mClap) {
     mClap->destroy(mClap);  // stops and deactivates first when needed
     mClap = nullptr;

@@ -39,7 +39,10 @@ const IPlugViewVtbl View::sView = {
     // The host may resize the editor as its corner does: onSize takes any
     // size checkSizeConstraint gives, at the editor's aspect and within its
     // limits.
-    [](IPlugView* self) noexcept -> tresult { return From(self)->mGui->adjust_size ? kResultTrue : kResultFalse; },
+    [](IPlugView* self) noexcept -> tresult {
+      View* view = From(self);
+      return !view->mInstanceGone && view->mGui->adjust_size ? kResultTrue : kResultFalse;
+    },
     [](IPlugView* self, ViewRect* rect) noexcept -> tresult { return From(self)->CheckSizeConstraint(rect); },
 };
 
@@ -135,7 +138,13 @@ void View::CloseEditor() noexcept {
   mAttached = false;
 }
 
+void View::InstanceGone() noexcept {
+  CloseEditor();
+  mInstanceGone = true;
+}
+
 tresult View::Attached(void* parent, FIDString type) noexcept {
+  if (mInstanceGone) return kResultFalse;
   if (!parent || !type || std::strcmp(type, kPlatformTypeX11EmbedWindowID) != 0) return kResultFalse;
   if (!mCreated || mAttached) return kResultFalse;
   if (mPendingWidth && mPendingHeight) mGui->set_size(mClap, mPendingWidth, mPendingHeight);
@@ -156,6 +165,7 @@ tresult View::Removed() noexcept {
 
 tresult View::GetSize(ViewRect* rect) noexcept {
   if (!rect) return kInvalidArgument;
+  if (mInstanceGone) return kResultFalse;
   uint32_t w = 0, h = 0;
   if (!mCreated || !mGui->get_size(mClap, &w, &h)) return kResultFalse;
   *rect = ViewRect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
@@ -212,6 +222,7 @@ tresult View::SetFrame(IPlugFrame* frame) noexcept {
 }
 
 tresult View::SetContentScale(ScaleFactor factor) noexcept {
+  if (mInstanceGone) return kResultFalse;
   if (!std::isfinite(factor) || factor <= 0.f || !mCreated) return kInvalidArgument;
   return mGui->set_scale(mClap, static_cast<double>(factor)) ? kResultOk : kResultFalse;
 }

@@ -60,6 +60,10 @@ class View final : public IEditorHostLink {
 
   // Main thread: hands the queued reports to the host.
   void HandToHost() noexcept;
+  // Main thread: the instance is going (a host that terminates the plug-in
+  // before releasing the view): the editor closes and the view answers
+  // nothing more.
+  void InstanceGone() noexcept;
 
  private:
   View(ViewOwner& owner, IClapPlugin& plugin);
@@ -108,6 +112,7 @@ class View final : public IEditorHostLink {
   const clap_plugin_gui* mGui = nullptr;
   bool mCreated = false;
   bool mAttached = false;
+  bool mInstanceGone = false;
   IPlugFrame* mFrame = nullptr;
   IRunLoop* mRunLoop = nullptr;
   bool mTimerRegistered = false;
