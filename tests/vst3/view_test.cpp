@@ -142,6 +142,10 @@ TEST_F(Vst3View, EmbedsResizesAndScales) {
   EXPECT_EQ(scale->vtbl->setContentScaleFactor(scale, 0.f), kInvalidArgument);
   EXPECT_EQ(scale->vtbl->setContentScaleFactor(scale, 2.f), kResultOk);
   scale->vtbl->release(scale);
+  // The host reads the scaled size and sizes its window to it.
+  ASSERT_EQ(view->vtbl->getSize(view, &size), kResultOk);
+  EXPECT_GT(size.right - size.left, smaller.right - smaller.left);
+  EXPECT_NEAR(static_cast<double>(size.right - size.left) / (size.bottom - size.top), 700.0 / 249.0, 0.03);
 
   EXPECT_EQ(view->vtbl->removed(view), kResultOk);
   EXPECT_EQ(frame.timerCount(), 0u);
