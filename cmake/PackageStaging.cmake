@@ -9,7 +9,8 @@
 # - the artwork lives once, in /usr/share/vantor/Vantor.resources, where
 #   Debian keeps architecture-independent data; the CLAP module's resource
 #   folder links to it, and so does the LV2 bundle's when it holds the same
-#   files (the editor opens its files through either link);
+#   files (the editor opens its files through either link), and each artwork
+#   file of the VST3 bundle's resource folder links to its shared copy;
 # - the editor's font is Debian's: Roboto-Regular.ttf in each resource folder
 #   becomes a relative link to the file fonts-roboto-unhinted installs, and the
 #   font's licence copy goes, since the package no longer ships the font;
@@ -77,6 +78,7 @@ set(prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(shared_artwork "${prefix}/share/vantor/Vantor.resources")
 set(clap_artwork "${prefix}/lib/clap/Vantor.resources")
 set(lv2_artwork "${prefix}/lib/lv2/Vantor.lv2/Vantor.resources")
+set(vst3_resources "${prefix}/lib/vst3/Vantor.vst3/Contents/Resources")
 if(IS_DIRECTORY "${stage}${clap_artwork}" AND NOT IS_SYMLINK "${stage}${clap_artwork}")
   folder_fingerprint("${stage}${clap_artwork}" clap_print)
   file(MAKE_DIRECTORY "${stage}${prefix}/share/vantor")
@@ -87,6 +89,24 @@ if(IS_DIRECTORY "${stage}${clap_artwork}" AND NOT IS_SYMLINK "${stage}${clap_art
     if(lv2_print STREQUAL clap_print)
       link_to_shared_artwork("${stage}${lv2_artwork}" "${lv2_artwork}")
     endif()
+  endif()
+  # The VST3 bundle's resource folder also holds its moduleinfo.json, so it
+  # cannot be one link: each artwork file the same as the shared one is.
+  if(IS_DIRECTORY "${stage}${vst3_resources}")
+    file(GLOB vst3_files LIST_DIRECTORIES false RELATIVE "${stage}${vst3_resources}" "${stage}${vst3_resources}/*")
+    foreach(f IN LISTS vst3_files)
+      set(shared "${stage}${shared_artwork}/${f}")
+      if(IS_SYMLINK "${stage}${vst3_resources}/${f}" OR NOT EXISTS "${shared}" OR IS_SYMLINK "${shared}")
+        continue()
+      endif()
+      file(SHA256 "${stage}${vst3_resources}/${f}" own_hash)
+      file(SHA256 "${shared}" shared_hash)
+      if(own_hash STREQUAL shared_hash)
+        file(RELATIVE_PATH target "${vst3_resources}" "${shared_artwork}/${f}")
+        file(REMOVE "${stage}${vst3_resources}/${f}")
+        file(CREATE_LINK "${target}" "${stage}${vst3_resources}/${f}" SYMBOLIC)
+      endif()
+    endforeach()
   endif()
 endif()
 

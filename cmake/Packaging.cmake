@@ -2,6 +2,7 @@
 # both packages share one layout:
 #   P/lib/clap/Vantor.clap and P/lib/clap/Vantor.resources/   (the CLAP folder hosts scan)
 #   P/lib/lv2/Vantor.lv2/                                     (the LV2 bundle, when the build makes one)
+#   P/lib/vst3/Vantor.vst3/                                   (the VST3 bundle, when the build makes one)
 #   P/bin/vantor-render
 #   P/share/man/man1/vantor-render.1.gz
 #   P/share/doc/vantor/          (copyright, changelog.gz, README, the tool's --help text)
@@ -11,6 +12,7 @@
 # font from Debian's fonts-roboto-unhinted (cmake/PackageStaging.cmake).
 set(VANTOR_CLAP_INSTALL_DIR lib/clap)
 set(VANTOR_LV2_INSTALL_DIR lib/lv2)
+set(VANTOR_VST3_INSTALL_DIR lib/vst3)
 set(VANTOR_DOC_INSTALL_DIR share/doc/vantor)
 set(VANTOR_MAN_INSTALL_DIR share/man/man1)
 set(VANTOR_LV2_BUNDLE_DIR ${CMAKE_BINARY_DIR}/lv2/Vantor.lv2)
@@ -27,10 +29,15 @@ install(DIRECTORY ${VANTOR_LV2_BUNDLE_DIR} DESTINATION ${VANTOR_LV2_INSTALL_DIR}
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The VST3 bundle likewise.
+install(DIRECTORY ${VANTOR_VST3_BUNDLE_DIR} DESTINATION ${VANTOR_VST3_INSTALL_DIR} OPTIONAL
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+  DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # What scripts/install builds: every plug-in edition and the tool.
 add_custom_target(vantor_shipped)
 add_dependencies(vantor_shipped Vantor)
-foreach(target vantor-render VantorLv2)
+foreach(target vantor-render VantorLv2 VantorVst3)
   if(TARGET ${target})
     add_dependencies(vantor_shipped ${target})
   endif()
@@ -74,7 +81,7 @@ vantor_gzip_for_install(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${VANTO
 set(CPACK_PACKAGE_NAME vantor)
 set(CPACK_PACKAGE_VENDOR "Quillmere Audio")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dynamics compressor plug-in for CLAP and LV2 hosts")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dynamics compressor plug-in for CLAP, LV2 and VST3 hosts")
 set(CPACK_PACKAGE_CONTACT "Quillmere Audio <support@quillmere.audio>")
 set(CPACK_PACKAGE_FILE_NAME vantor-${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -91,10 +98,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # with the package name (Debian policy 3.4.1); this is the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vantor by Quillmere Audio is a feed-forward peak compressor with twelve
 parameters, 94 factory presets, a sidechain input and a rescalable bitmap
-editor. The package installs Vantor.clap and its artwork into /usr/lib/clap
-and the Vantor.lv2 bundle into /usr/lib/lv2, where CLAP and LV2 hosts on
-Linux look, and vantor-render, which renders audio files through the
-plug-in.")
+editor. The package installs Vantor.clap and its artwork into /usr/lib/clap,
+the Vantor.lv2 bundle into /usr/lib/lv2 and the Vantor.vst3 bundle into
+/usr/lib/vst3, where CLAP, LV2 and VST3 hosts on Linux look, and
+vantor-render, which renders audio files through the plug-in.")
 # Depends comes from the staged binaries (dpkg-shlibdeps in
 # cmake/PackageStaging.cmake, which says why CPack's own is off) and the font
 # the editor links to.

@@ -1,10 +1,11 @@
-// Vantor's LV2 edition in a real DAW: Debian's Ardour, run headless through its
-// Lua tool on the dummy audio backend. One session holds a stereo track with
-// Vantor and a mono track with Vantor Mono, each fed by a small Lua generator
-// that plays a known program (a function of the transport position alone).
-// The session's exports are compared with vantor-render driving the CLAP
-// module on the same program, and the session is saved, reopened and exported
-// again.
+// Vantor's LV2 or VST3 edition (whichever this program is built for) in a real
+// DAW: Debian's Ardour, run headless through its Lua tool on the dummy audio
+// backend. One session holds a stereo track with Vantor and a mono track with
+// Vantor Mono (LV2) or Vantor on mono buses (VST3), each fed by a small Lua
+// generator that plays a known program (a function of the transport position
+// alone). The session's exports are compared with vantor-render driving the
+// CLAP module on the same program, and the session is saved, reopened and
+// exported again.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +39,28 @@ using renderTest::Audio;
 
 constexpr int kRate = 48000;
 constexpr int kExportFrames = 3 * kRate;
+#ifdef VANTOR_ARDOUR_VST3
+// One class for both tracks: Ardour gives it mono or stereo buses. Ardour
+// finds it by its class id and lists only the automatable parameters, so
+// HiRes has no control and the ones after it move up by one.
+constexpr const char* kStereoUri = "809D07ACA8584B6E996FBD4B7A9AF9C0";
+constexpr const char* kMonoUri = kStereoUri;
+constexpr const char* kPluginType = "VST3";
+constexpr int ControlOf(int paramIndex) { return paramIndex > 6 ? paramIndex - 1 : paramIndex; }
+// Ardour keeps a VST3 plug-in's values as 32-bit floats: Parallel 15 % reaches
+// it as 15.000000953674316 %. Values then read back within a float's
+// precision of their range, and the export lies within a few float steps of
+// the CLAP render (2.98e-8 measured) rather than on it.
+constexpr double kValueTolerance = 1e-6;
+constexpr double kSoundTolerance = 1e-6;
+#else
 constexpr const char* kStereoUri = "https://quillmere.audio/plugins/vantor";
 constexpr const char* kMonoUri = "https://quillmere.audio/plugins/vantor-mono";
+constexpr const char* kPluginType = "LV2";
+constexpr int ControlOf(int paramIndex) { return paramIndex; }
+constexpr double kValueTolerance = 0.0;
+constexpr double kSoundTolerance = 0.0;
+#endif
 constexpr const char* kFloatPreset = "3f0b8e52-7d41-4c1a-a6e9-5b2c8d90f411";
 
 // The settings both tracks get, by parameter index, as Ardour takes them (real
@@ -159,14 +181,14 @@ std::string CreateSessionLua(const fs::path& sessionDir, const fs::path& exportD
          "  assert(not gen:isnil())\n"
          "  assert(t:add_processor_by_index(gen, 0, nil, true) == 0)\n"
          "end\n"
-         "local vs = ARDOUR.LuaAPI.new_plugin(Session, '" << kStereoUri << "', ARDOUR.PluginType.LV2, '')\n"
-         "local vm = ARDOUR.LuaAPI.new_plugin(Session, '" << kMonoUri << "', ARDOUR.PluginType.LV2, '')\n"
+         "local vs = ARDOUR.LuaAPI.new_plugin(Session, '" << kStereoUri << "', ARDOUR.PluginType." << kPluginType << ", '')\n"
+         "local vm = ARDOUR.LuaAPI.new_plugin(Session, '" << kMonoUri << "', ARDOUR.PluginType." << kPluginType << ", '')\n"
          "assert(not vs:isnil() and not vm:isnil())\n"
          "assert(st:add_processor_by_index(vs, 1, nil, true) == 0)\n"
          "assert(mo:add_processor_by_index(vm, 1, nil, true) == 0)\n";
   for (const auto& s : kSettings) {
-    lua << "assert(ARDOUR.LuaAPI.set_processor_param(vs, " << s.index << ", " << s.value << "))\n";
-    lua << "assert(ARDOUR.LuaAPI.set_processor_param(vm, " << s.index << ", " << s.value << "))\n";
+    lua << "assert(ARDOUR.LuaAPI.set_processor_param(vs, " << ControlOf(s.index) << ", " << s.value << "))\n";
+    lua << "assert(ARDOUR.LuaAPI.set_processor_param(vm, " << ControlOf(s.index) << ", " << s.value << "))\n";
   }
   lua << "local al, cl, pd = ARDOUR.LuaAPI.plugin_automation(vs, 0)\n"
          "assert(not al:isnil())\n"
@@ -261,13 +283,30 @@ class ArdourSession : public ::testing::Test {
     fs::create_directories(*exportDir_);
     const fs::path sessionDir = root / "session";
 
-    const std::map<std::string, std::string> env = {
+    std::map<std::string, std::string> env = {
         {"HOME", root.string()},
         {"XDG_CONFIG_HOME", (root / "config").string()},
+        {"XDG_CACHE_HOME", (root / "cache").string()},
         {"LV2_PATH", fs::path(VANTOR_LV2_BUNDLE_DIR).parent_path().string()},
         // The editor is not opened here; no display is needed.
         {"DISPLAY", ""},
     };
+#ifdef VANTOR_ARDOUR_VST3
+    // ardour7-lua only reads the scanner's cache, and the cache counts only
+    // for a module older than it by a whole second: a copy of the bundle,
+    // dated back, scanned first.
+    const fs::path vst3Dir = root / "vst3";
+    const fs::path bundle = vst3Dir / fs::path(VANTOR_VST3_BUNDLE_DIR).filename();
+    fs::create_directories(vst3Dir);
+    fs::copy(VANTOR_VST3_BUNDLE_DIR, bundle, fs::copy_options::recursive);
+    const fs::path module = bundle / "Contents" / "x86_64-linux" / "Vantor.so";
+    fs::last_write_time(module, fs::last_write_time(module) - std::chrono::seconds(10));
+    env["VST3_PATH"] = vst3Dir.string();
+    env["LD_LIBRARY_PATH"] = "/usr/lib/ardour7";
+    scan_ = new ChildRun(RunOnce({"/usr/lib/ardour7/ardour-vst3-scanner", "-f", "-v", bundle.string()}, env,
+                                 root / "scan.log"));
+    env.erase("LD_LIBRARY_PATH");
+#endif
     std::ofstream(root / "create.lua") << CreateSessionLua(sessionDir, *exportDir_);
     runs_ = new std::vector<ChildRun>();
     runs_->push_back(RunArdour(root / "create.lua", env, [&] { fs::remove_all(sessionDir); }));
@@ -278,6 +317,7 @@ class ArdourSession : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
+    delete scan_;
     delete runs_;
     delete exportDir_;
     delete root_;
@@ -285,6 +325,10 @@ class ArdourSession : public ::testing::Test {
 
   static bool SessionsRan() {
     bool ok = true;
+    if (scan_ && scan_->output.find("Found Plugin: Vantor") == std::string::npos) {
+      ADD_FAILURE() << "ardour-vst3-scanner did not find Vantor:\n" << scan_->output;
+      ok = false;
+    }
     for (const auto& run : *runs_) {
       if (Finished(run)) continue;
       ADD_FAILURE() << "Ardour run (exit " << run.exitCode << "):\n" << run.output;
@@ -311,10 +355,13 @@ class ArdourSession : public ::testing::Test {
   static renderTest::ScratchDirectory* root_;
   static fs::path* exportDir_;
   static std::vector<ChildRun>* runs_;  // the creating run first, then kExportRuns in order
+  static ChildRun* scan_;                // the VST3 scan, when there is one
 };
+
 renderTest::ScratchDirectory* ArdourSession::root_ = nullptr;
 fs::path* ArdourSession::exportDir_ = nullptr;
 std::vector<ChildRun>* ArdourSession::runs_ = nullptr;
+ChildRun* ArdourSession::scan_ = nullptr;
 
 // What the CLAP edition reports while rendering offline, as Ardour's export
 // does (it free-wheels).
@@ -363,10 +410,11 @@ TEST_F(ArdourSession, ExportMatchesTheClapRender) {
     const std::size_t compared = kExportFrames - latency;
     EXPECT_GT(MaxDifference(wet, dry, latency, compared), 0.01) << "Vantor changed nothing";
     EXPECT_LT(MaxDifference(wet, clap, latency, kSettling), 2e-2);
-    // Exports are 32-bit floats: the same samples to the last bit.
+    // Exports are 32-bit floats: the same samples to the last bit (for VST3,
+    // to the precision Ardour gives the values).
     Audio clapAfterSettling = clap;
     for (auto& ch : clapAfterSettling.channels) ch.erase(ch.begin(), ch.begin() + kSettling);
-    EXPECT_EQ(MaxDifference(wet, clapAfterSettling, latency + kSettling, compared - kSettling), 0.0);
+    EXPECT_LE(MaxDifference(wet, clapAfterSettling, latency + kSettling, compared - kSettling), kSoundTolerance);
   }
 }
 
@@ -379,10 +427,13 @@ TEST_F(ArdourSession, ReopenedProjectRestoresValuesAndSound) {
   ASSERT_EQ(before.size(), 24u);
   EXPECT_EQ(before, after);
   for (const auto& s : kSettings) {
-    const std::string expected = "PARAM mono " + std::to_string(s.index) + " ";
+    const std::string expected = "PARAM mono " + std::to_string(ControlOf(s.index)) + " ";
     const auto line = std::find_if(after.begin(), after.end(), [&](const std::string& l) { return l.rfind(expected, 0) == 0; });
     ASSERT_NE(line, after.end());
-    EXPECT_DOUBLE_EQ(std::stod(line->substr(expected.size())), s.value) << *line;
+    if (kValueTolerance == 0.0)
+      EXPECT_DOUBLE_EQ(std::stod(line->substr(expected.size())), s.value) << *line;
+    else
+      EXPECT_NEAR(std::stod(line->substr(expected.size())), s.value, kValueTolerance * 2000.0) << *line;
   }
 
   const Audio automated = Export("automated-stereo");

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the README's first command, scripts/install, as a new user would, with
 # HOME and the build folder in a scratch folder, then checks what it left:
-# the module with its artwork in ~/.clap, the LV2 bundle in ~/.lv2 when the
-# build made one, vantor-render in ~/.local/bin (and the hint that it is not on
+# the module with its artwork in ~/.clap, the LV2 bundle in ~/.lv2 and the
+# VST3 bundle in ~/.vst3 when the build made them, vantor-render in ~/.local/bin (and the hint that it is not on
 # PATH) with a manual page man finds from there, the rendered demo, and an
 # installed module that a host loads and whose editor shows the artwork.
 #   install_test.sh SOURCE-ROOT SCRATCH-FOLDER INSTALLED-MODULE-CHECKER VERSION
@@ -39,6 +39,12 @@ if [ -d "$bundle" ]; then
   diff -r "$bundle" "$HOME/.lv2/Vantor.lv2" || fail "~/.lv2/Vantor.lv2 differs from the bundle the build made"
 else
   [ ! -e "$HOME/.lv2" ] || fail "~/.lv2 was made though the build made no LV2 bundle"
+fi
+vst3_bundle="$VANTOR_BUILD_DIR/vst3/Vantor.vst3"
+if [ -d "$vst3_bundle" ]; then
+  diff -r "$vst3_bundle" "$HOME/.vst3/Vantor.vst3" || fail "~/.vst3/Vantor.vst3 differs from the bundle the build made"
+else
+  [ ! -e "$HOME/.vst3" ] || fail "~/.vst3 was made though the build made no VST3 bundle"
 fi
 grep -q "not on your PATH" "$log" || { cat "$log"; fail "no hint that ~/.local/bin is not on PATH"; }
 for f in demo-input.wav demo-output.wav demo-plot.png; do

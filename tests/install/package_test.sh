@@ -6,8 +6,8 @@
 # to, with the editor font linked to Debian's fonts-roboto-unhinted; the
 # manual page, changelog and
 # copyright file; the same layout in the .tar.gz under vantor-<version>/ (with
-# the font itself) and its INSTALL text; the LV2 bundle in both when the build
-# made one; the extracted .deb's module loading through the host with its
+# the font itself) and its INSTALL text; the LV2 and VST3 bundles in both when
+# the build made them; the extracted .deb's module loading through the host with its
 # artwork; and `cmake --install --prefix` giving the tarball's layout.
 #   package_test.sh SOURCE-ROOT SCRATCH-FOLDER INSTALLED-MODULE-CHECKER VERSION
 set -euo pipefail
@@ -29,6 +29,7 @@ tarball="$work/build/packages/vantor-${version}.tar.gz"
 [ -f "$deb" ] || fail "no $deb"
 [ -f "$tarball" ] || fail "no $tarball"
 lv2_built="$work/build/lv2/Vantor.lv2"
+vst3_built="$work/build/vst3/Vantor.vst3"
 system_font=/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf
 
 # --- the .deb as Debian judges it: no error, no warning
@@ -74,11 +75,12 @@ done
 # The font is Debian's: a link, and no licence copy for a font not shipped.
 expect "lrwxrwxrwx root/root ./usr/share/vantor/Vantor.resources/Roboto-Regular.ttf"
 if grep -e '/Roboto-LICENSE.txt$' "$listing"; then fail "the .deb ships the licence of a font it does not ship"; fi
-if grep -v -e ' ./usr/lib/clap/' -e ' ./usr/lib/lv2/Vantor.lv2/' -e ' ./usr/bin/vantor-render$' \
+if grep -v -e ' ./usr/lib/clap/' -e ' ./usr/lib/lv2/Vantor.lv2/' -e ' ./usr/lib/vst3/Vantor.vst3/' \
+     -e ' ./usr/bin/vantor-render$' \
      -e ' ./usr/share/doc/vantor/' -e ' ./usr/share/man/man1/vantor-render.1.gz$' -e ' ./usr/share/vantor/' \
-     -e ' ./usr/$' -e ' ./usr/bin/$' -e ' ./usr/lib/$' -e ' ./usr/lib/lv2/$' -e ' ./usr/share/$' \
+     -e ' ./usr/$' -e ' ./usr/bin/$' -e ' ./usr/lib/$' -e ' ./usr/lib/lv2/$' -e ' ./usr/lib/vst3/$' -e ' ./usr/share/$' \
      -e ' ./usr/share/doc/$' -e ' ./usr/share/man/$' -e ' ./usr/share/man/man1/$' "$listing"; then
-  fail "the .deb installs files outside /usr/lib/clap, /usr/lib/lv2/Vantor.lv2, /usr/share/vantor, vantor-render, its manual and docs"
+  fail "the .deb installs files outside /usr/lib/clap, /usr/lib/lv2/Vantor.lv2, /usr/lib/vst3/Vantor.vst3, /usr/share/vantor, vantor-render, its manual and docs"
 fi
 grep -q "vantor-render \[options\] INPUT OUTPUT" <(dpkg-deb --fsys-tarfile "$deb" |
   tar -xO ./usr/share/doc/vantor/vantor-render.txt) || fail "the docs lack vantor-render's --help text"
@@ -130,6 +132,19 @@ else
   grep -q ' ./usr/lib/lv2/' "$listing" && fail "the .deb has an LV2 folder though the build made no bundle"
 fi
 
+# --- the VST3 bundle, when the build made one: all of it, the module stripped
+# and read-only where hosts look for it
+if [ -d "$vst3_built" ]; then
+  diff <(cd "$vst3_built" && find . -mindepth 1 ! -type d ! -name Roboto-LICENSE.txt | sort) \
+       <(cd "$work/root/usr/lib/vst3/Vantor.vst3" && find -L . -mindepth 1 ! -type d | sort) ||
+    fail "the .deb's /usr/lib/vst3/Vantor.vst3 differs from the bundle the build made"
+  so="$work/root/usr/lib/vst3/Vantor.vst3/Contents/x86_64-linux/Vantor.so"
+  [ "$(stat -c %a "$so")" = 644 ] || fail "$so is not mode 644"
+  file -L "$so" | grep -q ", stripped" || fail "$so is not stripped"
+else
+  grep -q ' ./usr/lib/vst3/' "$listing" && fail "the .deb has a VST3 folder though the build made no bundle"
+fi
+
 # --- the .tar.gz: the same files under vantor-<version>/, plus INSTALL, with
 # the artwork, the font and its licence themselves rather than links
 tar -tzf "$tarball" | sed "s|^vantor-$version/||" | grep -v '/$' | sort >"$work/tar-files"
@@ -145,6 +160,9 @@ tar -xOzf "$tarball" "vantor-$version/INSTALL" >"$work/INSTALL"
 grep -q "~/.clap" "$work/INSTALL" || fail "INSTALL does not say where to copy"
 if [ -d "$lv2_built" ]; then
   grep -q "~/.lv2" "$work/INSTALL" || fail "INSTALL does not say where the LV2 bundle goes"
+fi
+if [ -d "$vst3_built" ]; then
+  grep -q "~/.vst3" "$work/INSTALL" || fail "INSTALL does not say where the VST3 bundle goes"
 fi
 
 # --- cmake --install --prefix: the tarball's layout again

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "trellis/lv2/InnerClapHost.h"
+#include "trellis/clap/InnerClapHost.h"
 
 namespace trellis::lv2 {
 

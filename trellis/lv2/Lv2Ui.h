@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "trellis/EditorHostLink.h"
+#include "trellis/UiMessageQueue.h"
 #include "trellis/clap/abi/clap.h"
 #include "trellis/lv2/Lv2Edition.h"
-#include "trellis/lv2/UiMessageQueue.h"
 
 namespace trellis {
 class IClapPlugin;

@@ -4,7 +4,7 @@
 
 #include "trellis/clap/IClapPlugin.h"
 #include "trellis/clap/InstanceInfo.h"
-#include "trellis/lv2/InnerClapHost.h"
+#include "trellis/clap/InnerClapHost.h"
 
 namespace trellis::lv2 {
 

@@ -1,12 +1,12 @@
-// The CLAP host record the LV2 door and the UI's private instance hand to the
-// instance they hold: a name, the owner as host data, its extension lookup and
-// the requests an LV2 host has no use for (a restart or a process call: an LV2
+// The CLAP host record a front door of another format (LV2, VST3) hands to the
+// instance it holds: a name, the owner as host data, its extension lookup, and
+// requests that are accepted and dropped until the door sets its own (an LV2
 // host reads latency from a port and always runs the plug-in).
 #pragma once
 
 #include "trellis/clap/abi/clap.h"
 
-namespace trellis::lv2 {
+namespace trellis {
 
 inline clap_host InnerClapHost(void* owner, const char* name,
                                const void* (*getExtension)(const clap_host*, const char*) noexcept) {
@@ -24,4 +24,4 @@ inline clap_host InnerClapHost(void* owner, const char* name,
   return host;
 }
 
-}  // namespace trellis::lv2
+}  // namespace trellis

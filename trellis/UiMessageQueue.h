@@ -1,7 +1,7 @@
 // A fixed-capacity ring that several threads may fill and one thread drains,
 // without locks or allocation: the editor's display thread and the main-thread
 // work it starts both report to the host, and the host's UI thread sends the
-// reports on. A full ring drops the new element.
+// reports on (the LV2 UI and the VST3 view alike). A full ring drops the new element.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace trellis::lv2 {
+namespace trellis {
 
 template <typename T, std::size_t CAPACITY>
 class UiMessageQueue {
@@ -64,4 +64,4 @@ class UiMessageQueue {
   alignas(64) std::size_t mRead = 0;
 };
 
-}  // namespace trellis::lv2
+}  // namespace trellis
