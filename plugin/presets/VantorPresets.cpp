@@ -48,11 +48,11 @@ void vantor::OnFilePresetLoaded(const char* path, const char* name) {
 }
 
 void vantor::OnHostStateLoaded() {
-  // A saved state holds only the twelve values. When they are exactly a
+  // A saved state names no preset. When the live values are exactly a
   // factory preset's, the bar names that preset again instead of showing the
   // last name with a modified mark; otherwise the record stays as it was.
   trellis::IByteChunk state;
-  if (!SerializeState(state)) return;
+  if (!SerializeParams(state)) return;
   const int slot = FindPresetWithState(state, 1);  // slot 0 is the "Empty" start state
   if (slot < 0 || slot >= FactoryPresetGroupTableSize()) return;
   mLoadedPreset.Set({GetPresetName(slot), slot, {}, true, FactoryPresetGroup(slot)}, CurrentValues());
