@@ -34,6 +34,10 @@ namespace trellis {
 
 enum ECompareSlot : int { kCompareSlotA = 0, kCompareSlotB = 1 };
 
+// What changed the slots: a switch, a copy into the live or into the stored
+// slot, or a loaded state.
+enum ECompareEvent : int { kCompareSwitched, kCompareCopiedToLive, kCompareCopiedToStored, kCompareStateLoaded };
+
 class CompareSlots {
  public:
   static constexpr uint32_t kSectionTag = 0x52504D43;  // "CMPR" read as a little-endian word
@@ -48,6 +52,7 @@ class CompareSlots {
   const std::vector<double>& Stored() const noexcept { return mStored; }
   void SetStored(std::span<const double> values) { mStored.assign(values.begin(), values.end()); }
   void FollowLive() noexcept { mStored.clear(); }
+  bool FollowsLive() const noexcept { return mStored.empty(); }
   void SetActive(ECompareSlot slot) noexcept { mActive.store(slot, std::memory_order_release); }
 
   // The section for `active` with `stored` as the inactive slot.

@@ -158,7 +158,7 @@ int IPluginCore::UnserializeState(const IByteChunk& chunk, int startPos) {
     mCompare.SetActive(kCompareSlotA);
     if (read == EReadResult::kDamaged) OnCompareSectionRefused(refusal);
   }
-  OnCompareSlotsChanged();
+  OnCompareSlotsChanged(kCompareStateLoaded);
   return chunk.Size();
 }
 
@@ -198,17 +198,18 @@ void IPluginCore::SwitchCompareSlot(ECompareSlot slot) {
   mCompare.SetStored(LiveValues());
   mCompare.SetActive(slot);
   ApplyCompareValues(target);
-  OnCompareSlotsChanged();
+  OnCompareSlotsChanged(kCompareSwitched);
 }
 
 void IPluginCore::CopyCompareSlot(ECompareSlot from) {
   if (from != kCompareSlotA && from != kCompareSlotB) return;
   if (from == mCompare.Active()) {
     mCompare.SetStored(LiveValues());
+    OnCompareSlotsChanged(kCompareCopiedToStored);
     return;
   }
   ApplyCompareValues(StoredCompareValues());
-  OnCompareSlotsChanged();
+  OnCompareSlotsChanged(kCompareCopiedToLive);
 }
 
 // ---- Presets ----

@@ -103,9 +103,11 @@ class IPluginCore : public gfx::IGfxEditorDelegate {
   // Copies slot `from` over the other one. Into the live slot that moves
   // the parameters as a switch does; into the stored one it only stores.
   void CopyCompareSlot(ECompareSlot from);
-  // After a switch or a copy into the live slot, once the parameters hold
-  // the new setting; after a state load that set the slots.
-  virtual void OnCompareSlotsChanged() {}
+  // True while the stored slot is the live setting itself (nothing stored one).
+  bool StoredCompareFollowsLive() const noexcept { return mCompare.FollowsLive(); }
+  // After a switch or a copy, once the parameters hold the new setting, and
+  // after a state load set the slots.
+  virtual void OnCompareSlotsChanged(ECompareEvent /*event*/) {}
   // A state's compare section was refused; `reason` says what was wrong.
   virtual void OnCompareSectionRefused(const char* /*reason*/) {}
 

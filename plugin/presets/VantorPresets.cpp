@@ -58,6 +58,37 @@ void vantor::OnHostStateLoaded() {
   mLoadedPreset.Set({GetPresetName(slot), slot, {}, true, FactoryPresetGroup(slot)}, CurrentValues());
 }
 
+void vantor::OnCompareSlotsChanged(trellis::ECompareEvent event) {
+  // The preset bar names each setting's own preset: the record travels with
+  // the values between the slots.
+  const PresetRecord live{mLoadedPreset.Get(), mLoadedPreset.Values()};
+  switch (event) {
+    case trellis::kCompareSwitched: {
+      const PresetRecord next = mStoredSlotPreset.value_or(live);
+      mLoadedPreset.Set(next.choice, next.values);
+      mStoredSlotPreset = live;
+      break;
+    }
+    case trellis::kCompareCopiedToLive:
+      if (mStoredSlotPreset) mLoadedPreset.Set(mStoredSlotPreset->choice, mStoredSlotPreset->values);
+      break;
+    case trellis::kCompareCopiedToStored:
+      mStoredSlotPreset = live;
+      break;
+    case trellis::kCompareStateLoaded: {
+      // A saved state names no preset; a stored setting it carries is shown
+      // as no preset, with its own values to compare against.
+      mStoredSlotPreset.reset();
+      if (StoredCompareFollowsLive()) break;
+      const std::vector<double> stored = CompareSlotValues(trellis::CompareSlots::Other(ActiveCompareSlot()));
+      PresetRecord record;
+      std::copy_n(stored.begin(), record.values.size(), record.values.begin());
+      mStoredSlotPreset = record;
+      break;
+    }
+  }
+}
+
 std::vector<PresetChoice> vantor::ListPresets() const {
   std::vector<PresetChoice> list;
   for (int group = 0; group < kNumPresetGroups; ++group) {
