@@ -270,6 +270,10 @@ TEST_F(Compare, PresetLoadsAndHostChangesEditTheLiveSlotOnly) {
   EXPECT_EQ(preset.bytes(), StateOf(a));
   LoadPreset(Concat(StateOf(kCustom), Section(0, kDefaults)));
   EXPECT_EQ(Live(), kCustom);
+  clapHost::InputStream noSection(Concat(StateOf(kOther), {0x43}));
+  EXPECT_FALSE(context->load(plugin->clap(), noSection.clap(), CLAP_STATE_CONTEXT_FOR_PRESET))
+      << "bytes after the values that are no section make it no preset";
+  EXPECT_EQ(Live(), kCustom);
   ASSERT_TRUE(Perform(kSwitchToB));
   EXPECT_EQ(Live(), b);
 }

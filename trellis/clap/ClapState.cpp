@@ -59,10 +59,18 @@ bool IClapPlugin::LoadStateFrom(const clap_istream* stream, bool oneSetting) {
   // The values are checked whole before any is applied, so a refused load
   // leaves every parameter as it was. A whole state reads to its end (a
   // damaged compare section is dropped, the values still load); one setting
-  // (a preset) goes to the live compare slot and ignores what follows it.
+  // (a preset) goes to the live compare slot and ignores a compare section
+  // after it, but not bytes that are none.
   const int64_t valuesBytes = static_cast<int64_t>(NParams()) * 8;
+  bool wellFormed = chunk.Size() >= valuesBytes;
+  if (wellFormed && oneSetting && chunk.Size() > valuesBytes) {
+    CompareSlots::Section ignored;
+    const char* refusal = nullptr;
+    wellFormed = CompareSlots::ReadSection(chunk, static_cast<int>(valuesBytes), NParams(), ignored, refusal) !=
+                 CompareSlots::EReadResult::kNotASection;
+  }
   int pos = -1;
-  if (chunk.Size() >= valuesBytes) pos = oneSetting ? UnserializeParams(chunk, 0) : UnserializeState(chunk, 0);
+  if (wellFormed) pos = oneSetting ? UnserializeParams(chunk, 0) : UnserializeState(chunk, 0);
   if (pos < 0 || (!oneSetting && pos != chunk.Size())) {
     char message[160];
     std::snprintf(message, sizeof(message),
