@@ -2,9 +2,12 @@
 // entries, the gestures a switch sends, presets and host changes editing the
 // live slot only, and both slots in the saved state (clap.state and
 // clap.state-context), with states made before A/B and damaged sections.
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "host/Streams.h"
@@ -214,6 +217,52 @@ TEST_F(Compare, SwitchMovesEveryParameterInAGestureOfItsOwn) {
 
   ASSERT_TRUE(Perform(kSwitchToB));
   EXPECT_EQ(Live(), b);
+}
+
+// HiRes moves with the setting like any control, and the host hears of the
+// latency it brings as after any HiRes change: one restart per change.
+TEST_F(Compare, HiResFollowsASwitchWithItsLatencyRestart) {
+  Activate(48000.0, 240);
+  clapHost::AudioBuffers buffers({2}, {2}, 240, clapHost::SampleSize::Float64);
+  buffers.fillInputs(0.25);
+  const auto latency = [&] {
+    const auto* ext = plugin->extension<clap_plugin_latency>(CLAP_EXT_LATENCY);
+    return ext->get(plugin->clap());
+  };
+  // The idle timer (every 100 ms without an editor) hands the change to the
+  // main thread, which a host's main loop then runs.
+  const auto settle = [&] {
+    for (int b = 0; b < 10; ++b) plugin->process(buffers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    for (int i = 0; i < 30; ++i) {
+      plugin->pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  // The restart the host was asked for, as a host runs it.
+  const auto restart = [&] {
+    plugin->stopProcessing();
+    plugin->deactivate();
+    Activate(48000.0, 240);
+  };
+  ASSERT_TRUE(Perform(kSwitchToB));
+  clapHost::InputEvents in;
+  in.paramValue(0, kHiRes, 1.0);
+  plugin->process(buffers, &in);
+  settle();
+  ASSERT_EQ(host.calls().count("request_restart"), 1u);
+  restart();
+  const uint32_t hiResLatency = latency();
+  ASSERT_GT(hiResLatency, 0u);
+
+  for (const auto& [to, expected, restarts] :
+       {std::tuple{kSwitchToA, 0u, 2u}, std::tuple{kSwitchToB, hiResLatency, 3u}}) {
+    ASSERT_TRUE(Perform(to));
+    settle();
+    EXPECT_EQ(host.calls().count("request_restart"), restarts);
+    restart();
+    EXPECT_EQ(latency(), expected);
+  }
 }
 
 TEST_F(Compare, CopiesStoreOrMoveTheLiveSetting) {
