@@ -2,8 +2,12 @@
 // entries, the gestures a switch sends, presets and host changes editing the
 // live slot only, and both slots in the saved state (clap.state and
 // clap.state-context), with states made before A/B and damaged sections.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
@@ -308,8 +312,26 @@ TEST_F(Compare, PresetLoadsAndHostChangesEditTheLiveSlotOnly) {
   const std::vector<double> a = Live();
   ASSERT_TRUE(Perform(kSwitchToB));
   EXPECT_EQ(Live(), b) << "the host's change went to A only";
+
+  // A user preset file, loaded by its path, goes to the live B.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("vantor-compare-" + std::to_string(::getpid()) + ".vantorpreset");
+  {
+    const std::string header = std::string("VTPR\x01\x00\x04\x00User\x0c\x00", 14);
+    const std::vector<uint8_t> values = StateOf(kDefaults);
+    std::ofstream out(file, std::ios::binary);
+    out.write(header.data(), std::streamsize(header.size()));
+    out.write(reinterpret_cast<const char*>(values.data()), std::streamsize(values.size()));
+  }
+  const bool fileLoaded = presets->from_location(plugin->clap(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(fileLoaded);
+  EXPECT_EQ(Live(), kDefaults);
   ASSERT_TRUE(Perform(kSwitchToA));
   EXPECT_EQ(Live(), a);
+  ASSERT_TRUE(Perform(kSwitchToB));
+  EXPECT_EQ(Live(), kDefaults);
+  ASSERT_TRUE(Perform(kSwitchToA));
 
   // A host's own preset is one setting too (clap.state-context): saved from
   // the live slot alone, and loaded into it, whatever follows its values.
@@ -324,7 +346,7 @@ TEST_F(Compare, PresetLoadsAndHostChangesEditTheLiveSlotOnly) {
       << "bytes after the values that are no section make it no preset";
   EXPECT_EQ(Live(), kCustom);
   ASSERT_TRUE(Perform(kSwitchToB));
-  EXPECT_EQ(Live(), b);
+  EXPECT_EQ(Live(), kDefaults);
 }
 
 // Both slots and which one is live survive a save and a reopen, in a new
