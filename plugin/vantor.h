@@ -87,6 +87,7 @@ class vantor final : public trellis::Plugin,
   int LiveCompareSlot() const override;
   bool CompareOffered() const override;
   void RequestCompareSlot(int slot) override;
+  void RequestCompareCopy(int from) override;
   void OnCompareSlotsChanged(trellis::ECompareEvent event) override;
 
   void UpdateCoefficients();

@@ -1,6 +1,8 @@
 // The A/B compare buttons (see CompareButtonsControl.h).
 #include "plugin/editor/CompareButtonsControl.h"
 
+#include <vector>
+
 #include "gfx/IGfxContext.h"
 
 namespace quillmere::editor {
@@ -23,8 +25,10 @@ constexpr float kCornerRadius = 3.f;
 
 }  // namespace
 
-CompareButtonsControl::CompareButtonsControl(float x, float y, CompareSwitcher& switcher)
-    : IControl(IRECT::MakeXYWH(x, y, 2.f * kCompareButtonWidth, kCompareButtonsHeight)), mSwitcher(switcher) {
+CompareButtonsControl::CompareButtonsControl(float x, float y, CompareSwitcher& switcher, IPopupMenuControl& menu)
+    : IControl(IRECT::MakeXYWH(x, y, 2.f * kCompareButtonWidth, kCompareButtonsHeight)),
+      mSwitcher(switcher),
+      mMenu(menu) {
   mText = IText(10.5f, kCream, kFontID, kAlignCenter, kVAlignMiddle);
   mLiveSlot = switcher.LiveCompareSlot() == 1 ? 1 : 0;
   mOffered = switcher.CompareOffered();
@@ -68,7 +72,18 @@ void CompareButtonsControl::Draw(IGfxContext& g) {
 }
 
 void CompareButtonsControl::OnMouseDown(float x, float, const IMouseMod& mod) {
-  if (mod.R || !mOffered) return;
+  if (!mOffered) return;
+  if (mod.R) {
+    CompareSwitcher& switcher = mSwitcher;
+    const int other = 1 - mLiveSlot;
+    std::vector<IPopupMenuItem> items;
+    items.push_back({other == 0 ? "Switch to A" : "Switch to B", {},
+                     [&switcher, other] { switcher.RequestCompareSlot(other); }, true, false, false});
+    items.push_back({"Copy A to B", {}, [&switcher] { switcher.RequestCompareCopy(0); }, true, false, true});
+    items.push_back({"Copy B to A", {}, [&switcher] { switcher.RequestCompareCopy(1); }, true, false, false});
+    mMenu.Open(std::move(items), mRECT);
+    return;
+  }
   const int slot = x < mRECT.L + kCompareButtonWidth ? 0 : 1;
   if (slot != mLiveSlot) mSwitcher.RequestCompareSlot(slot);
 }

@@ -2,11 +2,14 @@
 // two halves of one small dark window, "A" and "B", the live setting's half
 // lit in the face's accent. A click on the other half switches to it (the
 // instance does the switch on the main thread, where the host hears every
-// parameter move). The instance pushes which half is live on its idle timer
-// (SetLiveSlot), so the buttons keep no compare state.
+// parameter move); a right-click opens a menu with the switch and both
+// copies, for hosts that show no plug-in menu of their own. The instance
+// pushes which half is live on its idle timer (SetLiveSlot), so the buttons
+// keep no compare state.
 #pragma once
 
 #include "gfx/IControl.h"
+#include "gfx/controls/IPopupMenuControl.h"
 
 namespace quillmere::editor {
 
@@ -27,13 +30,15 @@ class CompareSwitcher {
   // host saves (an LV2 UI without instance access), so a second setting
   // kept here would be lost.
   virtual bool CompareOffered() const = 0;
-  // Editor display thread: makes `slot` live; returns at once.
+  // Editor display thread: makes `slot` live, or copies slot `from` over
+  // the other one; returns at once.
   virtual void RequestCompareSlot(int slot) = 0;
+  virtual void RequestCompareCopy(int from) = 0;
 };
 
 class CompareButtonsControl : public trellis::gfx::IControl {
  public:
-  CompareButtonsControl(float x, float y, CompareSwitcher& switcher);
+  CompareButtonsControl(float x, float y, CompareSwitcher& switcher, trellis::gfx::IPopupMenuControl& menu);
 
   // Idle timer (inside WithEditor): true when what the buttons show changed.
   bool SetLiveSlot(int slot, bool offered);
@@ -47,6 +52,7 @@ class CompareButtonsControl : public trellis::gfx::IControl {
   trellis::gfx::IRECT HalfRECT(int slot) const;
 
   CompareSwitcher& mSwitcher;
+  trellis::gfx::IPopupMenuControl& mMenu;
   int mLiveSlot = 0;
   bool mOffered = true;
 };

@@ -37,3 +37,9 @@ void vantor::RequestCompareSlot(int slot) {
     if (CompareOffered()) SwitchCompareSlot(slot == 1 ? trellis::kCompareSlotB : trellis::kCompareSlotA);
   });
 }
+
+void vantor::RequestCompareCopy(int from) {
+  runOnMainThread([this, from] {
+    if (CompareOffered()) CopyCompareSlot(from == 1 ? trellis::kCompareSlotB : trellis::kCompareSlotA);
+  });
+}

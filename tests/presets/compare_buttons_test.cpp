@@ -1,7 +1,8 @@
 // The A/B compare buttons in a real editor window, clicked with XTest: a click
 // on the other letter switches the setting (the host hears every parameter
-// move), the lit letter follows the live setting whoever switched it, and the
-// preset bar names each setting's own preset. Skipped without an X display.
+// move), a right-click offers the switch and both copies, the lit letter
+// follows the live setting whoever switched it, and the preset bar names each
+// setting's own preset. Skipped without an X display.
 #include <cstring>
 #include <functional>
 
@@ -111,6 +112,55 @@ TEST_F(CompareButtonsTest, AClickSwitchesAndTheLitLetterFollowsTheLiveSetting) {
   ASSERT_TRUE(menu->perform(plugin->clap(), &global, kSwitchToA + 1));
   EXPECT_EQ(ButtonsChangedFrom(aLit), bLit);
   EXPECT_EQ(Live(), b);
+}
+
+// A right-click opens a menu under the buttons (rows of 15 points after a
+// 3-point margin): the switch, then both copies.
+TEST_F(CompareButtonsTest, ARightClickOffersTheSwitchAndBothCopies) {
+  if (!OpenParent()) GTEST_SKIP() << "no X display";
+  ASSERT_NO_FATAL_FAILURE(OpenShownEditor());
+  const auto choose = [&](int row) {
+    MoveTo(kBX, kButtonY);
+    Button(true, 3);
+    Button(false, 3);
+    std::this_thread::sleep_for(150ms);
+    const int y = int(kCompareButtonsY + kCompareButtonsHeight) + 3 + 15 * row + 7;
+    MoveTo(kAX + 20, y);
+    std::this_thread::sleep_for(50ms);
+    Click(kAX + 20, y);
+  };
+  const auto hostSets = [&](clap_id id, double value) {
+    clapHost::InputEvents in;
+    in.paramValue(0, id, value);
+    plugin->paramsFlush(&in, nullptr);
+  };
+  hostSets(kThreshold, 0.5);
+  const std::vector<double> a = Live();
+  Click(kBX, kButtonY);
+  ASSERT_TRUE(Eventually([&] {
+    plugin->pump();
+    return EventsToHost() > 0;
+  }));
+  hostSets(kParallel, 0.75);
+  const std::vector<double> b = Live();
+  ASSERT_NE(a, b);
+
+  choose(1);  // Copy A to B, onto the live B
+  EXPECT_TRUE(Eventually([&] {
+    plugin->pump();
+    return Live() == a;
+  }));
+  hostSets(kParallel, 0.75);
+  choose(0);  // Switch to A
+  EXPECT_TRUE(Eventually([&] {
+    plugin->pump();
+    return Live() == a;
+  }));
+  choose(2);  // Copy B to A, onto the live A
+  EXPECT_TRUE(Eventually([&] {
+    plugin->pump();
+    return Live() == b;
+  }));
 }
 
 TEST_F(CompareButtonsTest, ThePresetBarNamesEachSettingsOwnPreset) {
