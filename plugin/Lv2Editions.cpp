@@ -11,5 +11,6 @@ const Edition kEditions[] = {
 };
 const int kEditionCount = static_cast<int>(sizeof(kEditions) / sizeof(kEditions[0]));
 const char* const kStateKeyUri = "https://quillmere.audio/plugins/vantor#state";
+const char* const kPresetStateKeyUri = "https://quillmere.audio/plugins/vantor#preset-state";
 
 }  // namespace trellis::lv2

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "plugin/GainReductionHistory.h"
 #include "plugin/GainReductionPicture.h"
+#include "plugin/editor/CompareButtonsControl.h"
 #include "plugin/presets/LoadedPreset.h"
 #include "plugin/Oversampler.h"
 #include "plugin/presets/PresetBrowser.h"
@@ -26,7 +28,9 @@ namespace trellis {
 using Plugin = IClapPlugin;
 }
 
-class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
+class vantor final : public trellis::Plugin,
+                     public quillmere::PresetBrowser,
+                     public quillmere::editor::CompareSwitcher {
  public:
   using trellis::Plugin::OnParamChange;
 
@@ -77,6 +81,15 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   bool RenameLoadedUserPreset(const std::string& name, std::string* error) override;
   bool DeleteLoadedUserPreset() override;
   std::string UserPresetFolderPath() const override;
+
+  // A/B compare: what the editor's buttons ask (PresetBarHooks.cpp), and the
+  // preset bar's record of the stored setting, which follows it when it
+  // becomes live (VantorPresets.cpp).
+  int LiveCompareSlot() const override;
+  bool CompareOffered() const override;
+  void RequestCompareSlot(int slot) override;
+  void RequestCompareCopy(int from) override;
+  void OnCompareSlotsChanged(trellis::ECompareEvent event) override;
 
   void UpdateCoefficients();
   void InterpolateControls();
@@ -136,6 +149,13 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser {
   // Layout: the preset bar and its menu, after every other control.
   void AttachEditorPresetBar(trellis::gfx::IGfxContext& g);
   quillmere::LoadedPreset mLoadedPreset;
+  // Main thread: the preset record of the stored A/B slot; empty while that
+  // slot follows the live one.
+  struct PresetRecord {
+    quillmere::PresetChoice choice;
+    quillmere::presets::UserPresetValues values{};
+  };
+  std::optional<PresetRecord> mStoredSlotPreset;
 
   void ApplyMeterMode(int meterMode);
   void StartHiResSwitchIfRequested();

@@ -21,6 +21,10 @@ class IEditorHostLink {
   // Editor display thread or main thread: the editor wants a window of this
   // size in pixels.
   virtual void RequestEditorSize(int widthPx, int heightPx) = 0;
+  // Any thread: true when the editor's instance only mirrors the one the
+  // host runs and saves, through its parameters; what it keeps besides them
+  // (the A/B compare setting) would never reach the host.
+  virtual bool MirrorsAnotherInstance() const { return false; }
 };
 
 }  // namespace trellis

@@ -120,9 +120,97 @@ int IPluginCore::UnserializeParams(const IByteChunk& chunk, int startPos) {
   return pos;
 }
 
-bool IPluginCore::SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
+bool IPluginCore::SerializeState(IByteChunk& chunk) const {
+  if (!SerializeParams(chunk)) return false;
+  const std::vector<double> live = LiveValues();
+  const std::vector<double> stored = StoredCompareValues();
+  const ECompareSlot active = mCompare.Active();
+  // Bitwise: the section is left out only when it would say nothing.
+  const bool sameValues = std::memcmp(live.data(), stored.data(), live.size() * sizeof(double)) == 0;
+  if (!sameValues || active != kCompareSlotA) CompareSlots::AppendSection(chunk, active, stored);
+  return true;
+}
 
-int IPluginCore::UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+int IPluginCore::UnserializeState(const IByteChunk& chunk, int startPos) {
+  const int valuesEnd = startPos < 0 ? -1 : startPos + NParams() * kBytesPerValue;
+  const bool hasSection = valuesEnd >= 0 && valuesEnd < chunk.Size();
+  CompareSlots::Section section;
+  const char* refusal = nullptr;
+  using EReadResult = CompareSlots::EReadResult;
+  EReadResult read = EReadResult::kNotASection;
+  if (hasSection) {
+    read = CompareSlots::ReadSection(chunk, valuesEnd, NParams(), section, refusal);
+    // Bytes after the values that are no section make it no state of ours.
+    if (read == EReadResult::kNotASection) return -1;
+  }
+
+  if (UnserializeParams(chunk, startPos) < 0) return -1;
+  if (read == EReadResult::kRead) {
+    for (int i = 0; i < NParams(); ++i) {
+      double& value = section.stored[static_cast<size_t>(i)];
+      value = GetParam(i)->Constrain(value);
+    }
+    mCompare.SetStored(section.stored);
+    mCompare.SetActive(section.active);
+  } else {
+    // Values alone are one setting, which both slots then hold.
+    mCompare.FollowLive();
+    mCompare.SetActive(kCompareSlotA);
+    if (read == EReadResult::kDamaged) OnCompareSectionRefused(refusal);
+  }
+  OnCompareSlotsChanged(kCompareStateLoaded);
+  return chunk.Size();
+}
+
+// ---- A/B compare ----
+
+std::vector<double> IPluginCore::LiveValues() const {
+  std::vector<double> values(static_cast<size_t>(NParams()));
+  for (int i = 0; i < NParams(); ++i) values[static_cast<size_t>(i)] = GetParam(i)->Value();
+  return values;
+}
+
+std::vector<double> IPluginCore::StoredCompareValues() const {
+  return static_cast<int>(mCompare.Stored().size()) == NParams() ? mCompare.Stored() : LiveValues();
+}
+
+std::vector<double> IPluginCore::CompareSlotValues(ECompareSlot slot) const {
+  return slot == mCompare.Active() ? LiveValues() : StoredCompareValues();
+}
+
+void IPluginCore::ApplyCompareValues(const std::vector<double>& values) {
+  for (int i = 0; i < NParams(); ++i) {
+    IParam* param = GetParam(i);
+    const double exact = param->Constrain(values[static_cast<size_t>(i)]);
+    SetParamFromUI(i, param->ToNormalized(exact));
+    // The host hears the normalised value; the setting itself comes back
+    // exactly as it was stored, not rounded through the normalised range.
+    if (param->Value() != exact) {
+      param->Set(exact);
+      OnParamChange(i, kParamSourceUI, -1);
+    }
+  }
+}
+
+void IPluginCore::SwitchCompareSlot(ECompareSlot slot) {
+  if (slot == mCompare.Active() || (slot != kCompareSlotA && slot != kCompareSlotB)) return;
+  const std::vector<double> target = StoredCompareValues();
+  mCompare.SetStored(LiveValues());
+  mCompare.SetActive(slot);
+  ApplyCompareValues(target);
+  OnCompareSlotsChanged(kCompareSwitched);
+}
+
+void IPluginCore::CopyCompareSlot(ECompareSlot from) {
+  if (from != kCompareSlotA && from != kCompareSlotB) return;
+  if (from == mCompare.Active()) {
+    mCompare.SetStored(LiveValues());
+    OnCompareSlotsChanged(kCompareCopiedToStored);
+    return;
+  }
+  ApplyCompareValues(StoredCompareValues());
+  OnCompareSlotsChanged(kCompareCopiedToLive);
+}
 
 // ---- Presets ----
 
@@ -145,7 +233,7 @@ void IPluginCore::MakeDefaultPreset(const char* name, int count) {
     if (!slot) return;
     slot->initialized = true;
     CopyPresetName(*slot, name ? name : "Empty");
-    SerializeState(slot->chunk);
+    SerializeParams(slot->chunk);
   }
 }
 
@@ -191,7 +279,7 @@ bool IPluginCore::RestorePreset(int index) {
   PresetSlot& slot = mPresets[static_cast<size_t>(index)];
 
   if (slot.initialized) {
-    const int pos = UnserializeState(slot.chunk, 0);
+    const int pos = UnserializeParams(slot.chunk, 0);
     if (pos < 0 || (pos == 0 && slot.chunk.Size() > 0)) return false;
   } else {
     // An empty slot becomes a numbered user preset holding the current state.
@@ -200,7 +288,7 @@ bool IPluginCore::RestorePreset(int index) {
     for (const PresetSlot& other : mPresets)
       if (std::strstr(other.name, kUserPresetName)) ++userPresets;
     std::snprintf(slot.name, sizeof(slot.name), "%s %d", kUserPresetName, userPresets + 1);
-    if (!SerializeState(slot.chunk)) return false;
+    if (!SerializeParams(slot.chunk)) return false;
   }
 
   mCurrentPresetIdx = index;
@@ -236,7 +324,7 @@ void IPluginCore::ModifyCurrentPreset(const char* name) {
   if (mCurrentPresetIdx < 0 || mCurrentPresetIdx >= NPresets()) return;
   PresetSlot& slot = mPresets[static_cast<size_t>(mCurrentPresetIdx)];
   slot.chunk.Clear();
-  SerializeState(slot.chunk);
+  SerializeParams(slot.chunk);
   if (name && name[0] != '\0') CopyPresetName(slot, name);
 }
 

@@ -1,6 +1,8 @@
 // The plug-in base: identity and versions from the configuration, the state chunk
-// (every parameter value as a little-endian double, in index order, no header) and
-// a fixed list of preset slots that the instance constructor fills.
+// (every parameter value as a little-endian double, in index order, no header,
+// then the A/B compare section when there is a second setting to keep), the two
+// compare slots and a fixed list of preset slots that the instance constructor
+// fills.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "gfx/controls/IGfxEditorDelegate.h"
+#include "trellis/CompareSlots.h"
 #include "trellis/Config.h"
 #include "trellis/EHost.h"
 #include "trellis/IByteChunk.h"
@@ -65,16 +68,48 @@ class IPluginCore : public gfx::IGfxEditorDelegate {
   static std::string VersionText(int packedVersion);
 
   // ---- State (main thread) ----
-  // Appends every parameter value, 8 bytes each. True when the chunk is non-empty
-  // afterwards, or when there are no parameters.
+  // One setting: every parameter value, 8 bytes each, in index order. What a
+  // preset holds. True when the chunk is non-empty afterwards, or when there
+  // are no parameters.
   bool SerializeParams(IByteChunk& chunk) const;
   // Reads one value per parameter from startPos. Applies them only when all are
   // present and finite, so a short or corrupt chunk changes nothing. Always ends
   // with OnParamReset(kParamSourceRecall). Returns the position after the last
-  // value, or -1.
+  // value, or -1. Loads the live compare slot only, as a preset does.
   int UnserializeParams(const IByteChunk& chunk, int startPos);
+  // The whole saved state: the values, then the compare section (see
+  // CompareSlots.h) when the inactive slot differs from the live one or B is
+  // live, so an instance whose slots were never told apart saves the values
+  // alone, as every version before A/B did.
   virtual bool SerializeState(IByteChunk& chunk) const;
+  // Reads a saved state that runs from startPos to the chunk's end. Values
+  // alone are one setting held in both slots, A live. A compare section that
+  // is damaged is dropped as if absent (the values still load, and
+  // OnCompareSectionRefused says why). Returns the chunk's size, or -1 when
+  // the values were refused or what follows them is no compare section;
+  // then nothing changed.
   virtual int UnserializeState(const IByteChunk& chunk, int startPos);
+
+  // ---- A/B compare (main thread, unless said) ----
+  // Any thread.
+  ECompareSlot ActiveCompareSlot() const noexcept { return mCompare.Active(); }
+  // What a slot holds: the live values for the active one.
+  std::vector<double> CompareSlotValues(ECompareSlot slot) const;
+  // Makes `slot` the live setting: the live values become the other slot's
+  // copy, and every parameter moves to the values stored for `slot`, each in
+  // a gesture of its own as the editor's edits reach the host. Nothing
+  // happens when `slot` is live already.
+  void SwitchCompareSlot(ECompareSlot slot);
+  // Copies slot `from` over the other one. Into the live slot that moves
+  // the parameters as a switch does; into the stored one it only stores.
+  void CopyCompareSlot(ECompareSlot from);
+  // True while the stored slot is the live setting itself (nothing stored one).
+  bool StoredCompareFollowsLive() const noexcept { return mCompare.FollowsLive(); }
+  // After a switch or a copy, once the parameters hold the new setting, and
+  // after a state load set the slots.
+  virtual void OnCompareSlotsChanged(ECompareEvent /*event*/) {}
+  // A state's compare section was refused; `reason` says what was wrong.
+  virtual void OnCompareSectionRefused(const char* /*reason*/) {}
 
   // ---- Presets (main thread) ----
   // Fills the first `count` free slots with the current state, named `name` or "Empty".
@@ -144,6 +179,11 @@ class IPluginCore : public gfx::IGfxEditorDelegate {
   // The value a preset builder stores: the integer part for integer-like parameters.
   double PresetValueFor(int paramIdx, double value) const;
   PresetSlot* FirstFreePresetSlot();
+  std::vector<double> LiveValues() const;
+  // The inactive compare slot: the live values until anything stored one.
+  std::vector<double> StoredCompareValues() const;
+  // Moves every parameter to `values` through the editor's path to the host.
+  void ApplyCompareValues(const std::vector<double>& values);
 
   std::string mPluginName;
   std::string mProductName;
@@ -166,6 +206,7 @@ class IPluginCore : public gfx::IGfxEditorDelegate {
   EHost mHost = kHostUninit;
   EAPI mAPI = kAPICLAP;
   std::vector<PresetSlot> mPresets;
+  CompareSlots mCompare;
 };
 
 }  // namespace trellis

@@ -112,9 +112,11 @@ bool IGfxEditorDelegate::PromptForParamValue(int paramIdx) {
 }
 
 void IGfxEditorDelegate::ResetParamToDefaultFromUI(int paramIdx) {
-  const IParam* param = GetParam(paramIdx);
-  if (!param) return;
-  const double normalized = param->GetDefault(true);
+  if (const IParam* param = GetParam(paramIdx)) SetParamFromUI(paramIdx, param->GetDefault(true));
+}
+
+void IGfxEditorDelegate::SetParamFromUI(int paramIdx, double normalized) {
+  if (!GetParam(paramIdx)) return;
   bool throughEditor = false;
   WithEditor([&](IGfxContext& g) {
     if (!g.GetControlWithParamIdx(paramIdx)) return;

@@ -76,7 +76,9 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   // closed, except the resets, which reach the host all the same).
   // Typed entry of the parameter over its control; false without one.
   bool PromptForParamValue(int paramIdx);
-  // Each reset is one gesture to the host.
+  // Each change is one gesture to the host, as if the user had made it on
+  // the parameter's control (through the control while the editor is open).
+  void SetParamFromUI(int paramIdx, double normalizedValue);
   void ResetParamToDefaultFromUI(int paramIdx);
   void ResetAllParamsToDefaultFromUI();
   // A notice over the middle of the editor; a click closes it.

@@ -109,12 +109,13 @@ void PresetBarControl::AskForName(const std::string& initial, bool rename) {
   });
 }
 
-bool AttachPresetBar(IGfxContext& g, PresetBrowser& browser) {
+bool AttachPresetBar(IGfxContext& g, PresetBrowser& browser, CompareSwitcher& compare) {
   const IBitmap bitmap = g.LoadBitmap("presetbar.png", 1);
   if (!bitmap.IsValid()) return false;
   auto* menu = new IPopupMenuControl(IRECT(0.f, 0.f, float(g.Width()), float(g.Height())),
                                      IText(kMenuTextSize, kNameColour, kFontID));
   g.AttachControl(new PresetBarControl(kPresetBarX, kPresetBarY, bitmap, browser, *menu), kPresetBarTag);
+  g.AttachControl(new CompareButtonsControl(kCompareButtonsX, kCompareButtonsY, compare, *menu), kCompareButtonsTag);
   g.AttachControl(menu);
   // Keys reach the control under the pointer first; with the pointer outside
   // the editor they still reach the open menu.

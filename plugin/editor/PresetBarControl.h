@@ -10,6 +10,7 @@
 #include "gfx/IControl.h"
 #include "gfx/controls/IBitmapBase.h"
 #include "gfx/controls/IPopupMenuControl.h"
+#include "plugin/editor/CompareButtonsControl.h"
 #include "plugin/presets/PresetBrowser.h"
 
 namespace quillmere::editor {
@@ -45,8 +46,9 @@ class PresetBarControl : public trellis::gfx::IControl, public trellis::gfx::IBi
   std::string mPresetText;
 };
 
-// Attaches the bar and, last of all, the menu it opens; false (and nothing
-// attached) when its artwork, "presetbar.png", does not load.
-bool AttachPresetBar(trellis::gfx::IGfxContext& g, PresetBrowser& browser);
+// Attaches the bar, the A/B compare buttons beside it and, last of all, the
+// menu the bar opens; false (and nothing attached) when the bar's artwork,
+// "presetbar.png", does not load.
+bool AttachPresetBar(trellis::gfx::IGfxContext& g, PresetBrowser& browser, CompareSwitcher& compare);
 
 }  // namespace quillmere::editor

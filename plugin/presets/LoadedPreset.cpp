@@ -31,6 +31,11 @@ PresetChoice LoadedPreset::Get() const {
   return mChoice;
 }
 
+presets::UserPresetValues LoadedPreset::Values() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mValues;
+}
+
 std::string LoadedPreset::Text(const presets::UserPresetValues& current) const {
   std::lock_guard<std::mutex> lock(mMutex);
   std::string text = mChoice.name.empty() ? kNoPresetText : mChoice.name;

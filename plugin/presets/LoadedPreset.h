@@ -22,6 +22,8 @@ class LoadedPreset {
   // slot nor path records "no preset" with these values as its reference.
   void Set(const PresetChoice& choice, const presets::UserPresetValues& values);
   PresetChoice Get() const;
+  // The values recorded with the loaded preset.
+  presets::UserPresetValues Values() const;
   // A load the editor asked for and the main thread has yet to run: the
   // arrows step on from it, so two quick clicks move two presets. Cleared by
   // the next Set, or by ClearRequested when the load failed.

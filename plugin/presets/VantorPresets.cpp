@@ -48,14 +48,45 @@ void vantor::OnFilePresetLoaded(const char* path, const char* name) {
 }
 
 void vantor::OnHostStateLoaded() {
-  // A saved state holds only the twelve values. When they are exactly a
+  // A saved state names no preset. When the live values are exactly a
   // factory preset's, the bar names that preset again instead of showing the
   // last name with a modified mark; otherwise the record stays as it was.
   trellis::IByteChunk state;
-  if (!SerializeState(state)) return;
+  if (!SerializeParams(state)) return;
   const int slot = FindPresetWithState(state, 1);  // slot 0 is the "Empty" start state
   if (slot < 0 || slot >= FactoryPresetGroupTableSize()) return;
   mLoadedPreset.Set({GetPresetName(slot), slot, {}, true, FactoryPresetGroup(slot)}, CurrentValues());
+}
+
+void vantor::OnCompareSlotsChanged(trellis::ECompareEvent event) {
+  // The preset bar names each setting's own preset: the record travels with
+  // the values between the slots.
+  const PresetRecord live{mLoadedPreset.Get(), mLoadedPreset.Values()};
+  switch (event) {
+    case trellis::kCompareSwitched: {
+      const PresetRecord next = mStoredSlotPreset.value_or(live);
+      mLoadedPreset.Set(next.choice, next.values);
+      mStoredSlotPreset = live;
+      break;
+    }
+    case trellis::kCompareCopiedToLive:
+      if (mStoredSlotPreset) mLoadedPreset.Set(mStoredSlotPreset->choice, mStoredSlotPreset->values);
+      break;
+    case trellis::kCompareCopiedToStored:
+      mStoredSlotPreset = live;
+      break;
+    case trellis::kCompareStateLoaded: {
+      // A saved state names no preset; a stored setting it carries is shown
+      // as no preset, with its own values to compare against.
+      mStoredSlotPreset.reset();
+      if (StoredCompareFollowsLive()) break;
+      const std::vector<double> stored = CompareSlotValues(trellis::CompareSlots::Other(ActiveCompareSlot()));
+      PresetRecord record;
+      std::copy_n(stored.begin(), record.values.size(), record.values.begin());
+      mStoredSlotPreset = record;
+      break;
+    }
+  }
 }
 
 std::vector<PresetChoice> vantor::ListPresets() const {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "plugin/editor/CompareButtonsControl.h"
 #include "plugin/editor/EditorLayout.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/editor/GuiTestFixture.h"
@@ -55,12 +56,21 @@ TEST_P(GuiScreenshotTest, TheWindowShowsTheLaidOutPicture) {
   ASSERT_NO_FATAL_FAILURE(CreatePlugin());
   ASSERT_NO_FATAL_FAILURE(OpenEditor());
   ASSERT_EQ(ChildSize(), std::make_pair(width, height));
-  // The preset bar shows the instance's preset (tested on its own): left out
-  // of both pictures.
+  // The preset bar and the A/B compare buttons beside it show the
+  // instance's preset and setting (tested on their own): left out of both
+  // pictures.
   const auto withoutPresetBar = [&](std::vector<unsigned long> pixels) {
     const auto& bar = art::kPresetBarArea;
-    for (int y = int(bar.top * scale); y < int(bar.bottom * scale) && !pixels.empty(); ++y)
-      for (int x = int(bar.left * scale); x < int(bar.right * scale); ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = 0;
+    const float buttonsRight = editor::kCompareButtonsX + 2.f * editor::kCompareButtonWidth;
+    const float buttonsBottom = editor::kCompareButtonsY + editor::kCompareButtonsHeight;
+    const struct {
+      float left, top, right, bottom;
+    } areas[] = {{float(bar.left), float(bar.top), float(bar.right), float(bar.bottom)},
+                 {editor::kCompareButtonsX, editor::kCompareButtonsY, buttonsRight, buttonsBottom}};
+    for (const auto& area : areas)
+      for (int y = int(area.top * scale); y < int(area.bottom * scale) && !pixels.empty(); ++y)
+        for (int x = int(area.left * scale); x < int(area.right * scale); ++x)
+          pixels[size_t(y) * size_t(width) + size_t(x)] = 0;
     return pixels;
   };
   const std::vector<unsigned long> expectedOutsideBar = withoutPresetBar(expected);

@@ -19,14 +19,19 @@
 namespace fuzz {
 
 // Everything a refused load must leave alone: the twelve values, bit for bit,
-// and the preset bar's record (name, file and modified mark).
+// the A/B compare slots (which is live, what the other holds) and the preset
+// bar's record (name, file and modified mark).
 struct InstanceSnapshot {
   std::array<double, 12> values{};
+  trellis::ECompareSlot liveSlot = trellis::kCompareSlotA;
+  std::vector<double> otherSlot;
   std::string presetText;
   std::string presetPath;
   bool operator==(const InstanceSnapshot& other) const {
-    return std::memcmp(values.data(), other.values.data(), sizeof(values)) == 0 && presetText == other.presetText &&
-           presetPath == other.presetPath;
+    return std::memcmp(values.data(), other.values.data(), sizeof(values)) == 0 && liveSlot == other.liveSlot &&
+           otherSlot.size() == other.otherSlot.size() &&
+           std::memcmp(otherSlot.data(), other.otherSlot.data(), otherSlot.size() * sizeof(double)) == 0 &&
+           presetText == other.presetText && presetPath == other.presetPath;
   }
 };
 
@@ -57,6 +62,8 @@ public:
   InstanceSnapshot snapshot() const {
     InstanceSnapshot s;
     for (int i = 0; i < 12; ++i) s.values[static_cast<size_t>(i)] = plugin_->GetParam(i)->Value();
+    s.liveSlot = plugin_->ActiveCompareSlot();
+    s.otherSlot = plugin_->CompareSlotValues(trellis::CompareSlots::Other(s.liveSlot));
     s.presetText = plugin_->LoadedPresetText();
     s.presetPath = plugin_->LoadedPreset().path;
     return s;

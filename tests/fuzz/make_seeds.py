@@ -32,6 +32,12 @@ def values_bytes(values):
     return b"".join(struct.pack("<d", float(v)) for v in values)
 
 
+def compare_section(active, stored, version=1, size=None):
+    """The A/B compare section a saved state carries after its values."""
+    body = struct.pack("<II", active, len(stored)) + values_bytes(stored)
+    return b"CMPR" + struct.pack("<II", version, len(body) if size is None else size) + body
+
+
 def preset_file(name, values, version=1, count=12):
     n = name.encode("utf-8")
     return b"VTPR" + struct.pack("<HH", version, len(n)) + n + struct.pack("<H", count) + values_bytes(values)
@@ -73,6 +79,21 @@ def state_seeds():
     put(t, "state-with-nan", bytes([0, 255, 0]) + values_bytes(DEFAULTS[:5] + [math.nan] + DEFAULTS[6:]))
     put(t, "short-state", bytes([0, 255, 0]) + values_bytes(DEFAULTS)[:95])
     put(t, "long-state", bytes([0, 255, 0]) + values_bytes(DEFAULTS) + b"\0")
+    # The A/B compare section after the values: both settings, either live,
+    # and sections damaged in each of their fields.
+    _, other = factory_presets()[5]
+    put(t, "compare-b-live", bytes([0, 255, 0]) + values_bytes(v) + compare_section(1, other))
+    put(t, "compare-a-live-in-5-byte-reads", bytes([5, 255, 0]) + values_bytes(v) + compare_section(0, other))
+    put(t, "compare-cut-short", bytes([0, 255, 0]) + values_bytes(v) + compare_section(1, other)[:-3])
+    put(t, "compare-cut-in-header", bytes([0, 255, 0]) + values_bytes(v) + compare_section(1, other)[:9])
+    put(t, "compare-version-2", bytes([0, 255, 0]) + values_bytes(v) + compare_section(1, other, version=2))
+    put(t, "compare-eleven-values", bytes([0, 255, 0]) + values_bytes(v) + compare_section(1, other[:11]))
+    put(t, "compare-slot-c", bytes([0, 255, 0]) + values_bytes(v) + compare_section(2, other))
+    put(t, "compare-nan", bytes([0, 255, 0]) + values_bytes(v) + compare_section(1, other[:3] + [math.nan] + other[4:]))
+    put(t, "compare-oversized-claim", bytes([0, 255, 0]) + values_bytes(v) + compare_section(1, other, size=1 << 30))
+    put(t, "compare-without-tag", bytes([0, 255, 0]) + values_bytes(v) + b"XMPR" + compare_section(1, other)[4:])
+    put(t, "compare-after-nan-values", bytes([0, 255, 0]) + values_bytes(DEFAULTS[:5] + [math.nan] + DEFAULTS[6:]) +
+        compare_section(0, other))
 
 
 def preset_seeds():

@@ -6,6 +6,7 @@
 // plug-in's own instance (instance access) and on the UI's private one.
 // Skipped without an X display.
 #include <lv2/atom/atom.h>
+#include <lv2/state/state.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +190,54 @@ TEST_P(Lv2UiModes, APresetFromThePresetBarReachesTheHostAsPortValues) {
   EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.starts_with("grab "); }),
             quillmere::kNumParams)
       << "each value is a gesture of its own";
+}
+
+// The A/B compare buttons left of the version text: B at (183, 11), A at
+// (166, 11). On the plug-in's own instance a switch reaches the host as every
+// parameter's value, each between grab and release, and the instance's saved
+// state says B is live. A UI that only mirrors the instance through ports
+// offers no second setting: the buttons do nothing there.
+TEST_P(Lv2UiModes, TheCompareButtonsSwitchThePluginsOwnSetting) {
+  HostSets(quillmere::kThreshold, -20.f);
+  PumpFor(100ms);
+  Click(183, 11);
+  if (!GetParam().instanceAccess) {
+    PumpFor(500ms);
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+    return;
+  }
+  std::set<uint32_t> written;
+  ASSERT_TRUE(Eventually([&] {
+    for (const auto& w : writes) written.insert(w.first);
+    return written.size() == quillmere::kNumParams && !log.empty() && log.back().starts_with("release ");
+  })) << ::testing::PrintToString(log);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.starts_with("grab "); }),
+            quillmere::kNumParams)
+      << "each value is a gesture of its own";
+  for (const auto& [port, value] : writes) {
+    if (port == quillmere::kThreshold) {
+      EXPECT_EQ(value, -20.f) << "B starts as a copy of A";
+    }
+  }
+  run->run();
+
+  const auto* state = static_cast<const LV2_State_Interface*>(
+      lilv_instance_get_extension_data(run->instance, LV2_STATE__interface));
+  ASSERT_NE(state, nullptr);
+  std::vector<uint8_t> saved;
+  state->save(
+      lilv_instance_get_handle(run->instance),
+      [](LV2_State_Handle h, uint32_t, const void* value, size_t size, uint32_t, uint32_t) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(h);
+        bytes->assign(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+        return LV2_STATE_SUCCESS;
+      },
+      &saved, 0, nullptr);
+  // The values, then the compare section: its live slot after tag, version and size.
+  ASSERT_EQ(saved.size(), 96u + 20u + 96u);
+  uint32_t liveSlot = 0;
+  std::memcpy(&liveSlot, saved.data() + 96 + 12, sizeof liveSlot);
+  EXPECT_EQ(liveSlot, 1u);
 }
 
 TEST_P(Lv2UiModes, FollowsTheHostsSizeAndAsksForItsOwn) {

@@ -158,8 +158,14 @@ TEST(PluginCoreState, LoadAtAnOffsetAndWithTrailingBytes) {
   chunk.Put(int32_t{99});
 
   // The returned position tells the caller that 4 bytes were left unread.
-  EXPECT_EQ(core.UnserializeState(chunk, 4), 4 + kNumParams * 8);
+  EXPECT_EQ(core.UnserializeParams(chunk, 4), 4 + kNumParams * 8);
   EXPECT_EQ(core.Values(), kOtherState);
+  // A whole state reads to the chunk's end: bytes after the values that are
+  // no compare section make it no state, and change nothing.
+  RecordingCore other;
+  const std::vector<double> before = other.Values();
+  EXPECT_EQ(other.UnserializeState(chunk, 4), -1);
+  EXPECT_EQ(other.Values(), before);
 }
 
 TEST(PluginCoreState, RefusesIncompleteOrCorruptChunksWithoutChangingAnything) {

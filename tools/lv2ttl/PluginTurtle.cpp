@@ -187,7 +187,12 @@ void WritePlugins(std::ostream& out, VantorTables& tables) {
   out << kMicroseconds << "\n    a units:Unit ;\n    rdfs:label \"microseconds\" ;\n"
       << "    units:symbol \"µs\" ;\n    units:render \"%f µs\" .\n\n";
   out << "<" << trellis::lv2::kStateKeyUri << ">\n    a rdf:Property ;\n    rdfs:label \"Vantor state\" ;\n"
-      << "    rdfs:comment \"Every parameter value of the instance as a little-endian double, in parameter order.\" ;\n"
+      << "    rdfs:comment \"Every parameter value of the instance as a little-endian double, in parameter order, "
+         "then, when the instance holds a second A/B compare setting, a section carrying it.\" ;\n"
+      << "    rdfs:range xsd:base64Binary .\n\n";
+  out << "<" << trellis::lv2::kPresetStateKeyUri << ">\n    a rdf:Property ;\n    rdfs:label \"Vantor preset\" ;\n"
+      << "    rdfs:comment \"One setting: every parameter value as a little-endian double, in parameter order. It "
+         "loads into the live A/B compare setting.\" ;\n"
       << "    rdfs:range xsd:base64Binary .\n\n";
   // No vocabulary a host or validator loads defines the inline display's
   // terms: say what they are, so that they are in the range of the

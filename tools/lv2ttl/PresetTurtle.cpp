@@ -116,7 +116,8 @@ void WritePresets(std::ostream& out, VantorTables& tables) {
       }
       // The exact values beside the ports' floats: a host restores the state
       // first, and ports that then show these values as floats change nothing.
-      out << " ;\n    state:state [\n        <" << trellis::lv2::kStateKeyUri << "> \""
+      // Under the preset's own key: one setting, for the live A/B slot only.
+      out << " ;\n    state:state [\n        <" << trellis::lv2::kPresetStateKeyUri << "> \""
           << Base64StateChunk(tables) << "\"^^xsd:base64Binary\n    ]";
       out << " .\n\n";
     }

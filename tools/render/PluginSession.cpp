@@ -62,8 +62,10 @@ void PluginSession::setOfflineRendering(bool offline) {
 }
 
 void PluginSession::loadState(const std::vector<uint8_t>& state) {
-  if (state.size() != kStateBytes)
-    throw RenderError("a Vantor state is " + std::to_string(kStateBytes) + " bytes, this one has " +
+  // Longer states carry the A/B compare slot after the values; the plug-in
+  // judges those (the live setting is what renders).
+  if (state.size() < kStateBytes)
+    throw RenderError("a Vantor state is at least " + std::to_string(kStateBytes) + " bytes, this one has " +
                       std::to_string(state.size()));
   if (!plugin_->loadState(state)) throw RenderError("the plug-in refused the state");
 }

@@ -129,7 +129,7 @@ Options:
                       switches the Sidechain parameter on unless --set names it
   --offline           render in offline mode (the plug-in then runs HiRes)
   --block N           process in blocks of N samples (default 512)
-  --state FILE        load a saved 96-byte plug-in state before processing
+  --state FILE        load a saved plug-in state before processing (its live A/B setting renders)
   --save-state FILE   save the plug-in state after processing
   --plot FILE.png     draw input and output waveforms and the gain change
   --format FMT        output container: wav, flac, aiff or ogg (default: as the input)

@@ -1,7 +1,7 @@
 // clap.context-menu/1: the plug-in's items in the host's menus ("Enter value…"
-// and "Reset to default" for a parameter; "Reset all to default" and the About
-// notice for the whole plug-in), and the right-click on a parameter's control
-// that asks the host to pop its menu up.
+// and "Reset to default" for a parameter; "Reset all to default", the A/B
+// compare entries and the About notice for the whole plug-in), and the
+// right-click on a parameter's control that asks the host to pop its menu up.
 #include <string>
 
 #include "trellis/clap/IClapPlugin.h"
@@ -16,11 +16,35 @@ enum ContextAction : clap_id {
   kActionResetToDefault = 2,
   kActionResetAllToDefault = 3,
   kActionAbout = 4,
+  kActionSwitchToA = 10,
+  kActionSwitchToB = 11,
+  kActionCopyAToB = 12,
+  kActionCopyBToA = 13,
 };
 
 bool AddEntry(const clap_context_menu_builder* builder, const char* label, clap_id action) {
   const clap_context_menu_entry entry{label, true, action};
   return builder->add_item(builder, CLAP_CONTEXT_MENU_ITEM_ENTRY, &entry);
+}
+
+bool Supports(const clap_context_menu_builder* builder, clap_context_menu_item_kind_t kind) {
+  return builder->supports && builder->supports(builder, kind);
+}
+
+// "Switch to" the slot that is not live, and both copies: in a submenu
+// "Compare A/B" where the host draws submenus, else as plain entries.
+bool AddCompareEntries(const clap_context_menu_builder* builder, ECompareSlot active) {
+  const bool submenu =
+      Supports(builder, CLAP_CONTEXT_MENU_ITEM_BEGIN_SUBMENU) && Supports(builder, CLAP_CONTEXT_MENU_ITEM_END_SUBMENU);
+  if (submenu) {
+    const clap_context_menu_submenu compare{"Compare A/B", true};
+    if (!builder->add_item(builder, CLAP_CONTEXT_MENU_ITEM_BEGIN_SUBMENU, &compare)) return false;
+  }
+  const bool added = (active == kCompareSlotA ? AddEntry(builder, "Switch to B", kActionSwitchToB)
+                                               : AddEntry(builder, "Switch to A", kActionSwitchToA)) &&
+                     AddEntry(builder, "Copy A to B", kActionCopyAToB) &&
+                     AddEntry(builder, "Copy B to A", kActionCopyBToA);
+  return added && (!submenu || builder->add_item(builder, CLAP_CONTEXT_MENU_ITEM_END_SUBMENU, nullptr));
 }
 
 }  // namespace
@@ -37,6 +61,7 @@ bool IClapPlugin::contextMenuPopulate(const clap_context_menu_target* target,
   if (target->kind == CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL) {
     const std::string about = std::string("About ") + clapPlugin()->desc->name + "\xe2\x80\xa6";
     return AddEntry(builder, "Reset all to default", kActionResetAllToDefault) &&
+           AddCompareEntries(builder, ActiveCompareSlot()) &&
            AddEntry(builder, about.c_str(), kActionAbout);
   }
   return false;
@@ -56,6 +81,12 @@ bool IClapPlugin::contextMenuPerform(const clap_context_menu_target* target, cla
   if (target->kind == CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL) {
     switch (actionId) {
       case kActionResetAllToDefault: ResetAllParamsToDefaultFromUI(); return true;
+      // A menu shown before the live slot changed may offer a switch to the
+      // slot that is now live: it has nothing left to do.
+      case kActionSwitchToA: SwitchCompareSlot(kCompareSlotA); return true;
+      case kActionSwitchToB: SwitchCompareSlot(kCompareSlotB); return true;
+      case kActionCopyAToB: CopyCompareSlot(kCompareSlotA); return true;
+      case kActionCopyBToA: CopyCompareSlot(kCompareSlotB); return true;
       case kActionAbout: ShowAboutBox(); return EditorIsOpen();
       default: return false;
     }

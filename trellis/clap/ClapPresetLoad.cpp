@@ -57,7 +57,7 @@ bool IClapPlugin::presetLoadFromLocation(uint32_t locationKind, const char* loca
     bool loaded = false;
     try {
       loaded = format && format->read && location && *location && format->read(location, name, chunk) &&
-               chunk.Size() == NParams() * 8 && UnserializeState(chunk, 0) == chunk.Size();
+               chunk.Size() == NParams() * 8 && UnserializeParams(chunk, 0) == chunk.Size();
     } catch (...) {
       loaded = false;
     }

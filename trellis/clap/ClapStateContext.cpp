@@ -1,6 +1,6 @@
-// clap.state-context/2: Vantor's state is the same whatever the host keeps it
-// for, so a preset, a duplicated instance and a project all get the chunk of
-// clap.state.
+// clap.state-context/2: a duplicated instance and a project get the chunk of
+// clap.state, both A/B compare settings included; a preset is one setting,
+// saved from and loaded into the live compare slot, as every other preset.
 #include "trellis/clap/IClapPlugin.h"
 
 namespace trellis {
@@ -17,11 +17,11 @@ bool IsKnownContext(uint32_t contextType) {
 }  // namespace
 
 bool IClapPlugin::stateContextSave(const clap_ostream* stream, uint32_t contextType) noexcept {
-  return IsKnownContext(contextType) && stateSave(stream);
+  return IsKnownContext(contextType) && SaveStateTo(stream, contextType == CLAP_STATE_CONTEXT_FOR_PRESET);
 }
 
 bool IClapPlugin::stateContextLoad(const clap_istream* stream, uint32_t contextType) noexcept {
-  return IsKnownContext(contextType) && stateLoad(stream);
+  return IsKnownContext(contextType) && LoadStateFrom(stream, contextType == CLAP_STATE_CONTEXT_FOR_PRESET);
 }
 
 }  // namespace trellis

@@ -74,8 +74,10 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // Main thread, after a preset file was loaded through clap.preset-load.
   virtual void OnFilePresetLoaded(const char* /*path*/, const char* /*name*/) {}
   // Main thread, after the host loaded a saved state (a project reopened, an
-  // undo, a duplicate), once the parameters hold it.
+  // undo, a duplicate, a host's preset), once the parameters hold it.
   virtual void OnHostStateLoaded() {}
+  // Main thread: tells the host's log.
+  void OnCompareSectionRefused(const char* reason) override;
 
   // Audio thread, after a block: the latency the output has now (a host that
   // reads it per block, as LV2's latency port, needs no restart to learn it),
@@ -243,6 +245,10 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // that had one.
   void ClearModulation() noexcept;
   void FlushParamsIfNeeded();
+  // clap.state and clap.state-context (ClapState.cpp): the whole state, or
+  // one setting (the live compare slot) for a preset.
+  bool SaveStateTo(const clap_ostream* stream, bool oneSetting);
+  bool LoadStateFrom(const clap_istream* stream, bool oneSetting);
   void RequestParamsRescan();
   void SetDefaultConfig();
   bool ConfigMatches(int configIdx, int nChannels) const;

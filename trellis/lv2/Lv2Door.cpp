@@ -97,6 +97,7 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
   if (map) {
     mChunkType = map->map(map->handle, LV2_ATOM__Chunk);
     mStateKey = map->map(map->handle, kStateKeyUri);
+    mPresetStateKey = map->map(map->handle, kPresetStateKeyUri);
   }
 
   mDescriptor = DescriptorOf(kPluginIdentity, edition.name);
@@ -119,6 +120,7 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
   mPlugin = plugin;
   mClap = clap;
   mState = static_cast<const clap_plugin_state*>(clap->get_extension(clap, CLAP_EXT_STATE));
+  mStateContext = static_cast<const clap_plugin_state_context*>(clap->get_extension(clap, CLAP_EXT_STATE_CONTEXT));
   mRender = static_cast<const clap_plugin_render*>(clap->get_extension(clap, CLAP_EXT_RENDER));
 
   const PortLayout layout = LayoutOf(edition, plugin->NParams());
@@ -326,6 +328,10 @@ LV2_State_Status Door::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_H
   size_t size = 0;
   uint32_t type = 0, flags = 0;
   const void* data = retrieve(handle, mStateKey, &size, &type, &flags);
+  // A preset of the bundle carries one setting under a key of its own; it
+  // goes to the live A/B compare slot, as a preset does in every edition.
+  const bool preset = !data && mStateContext && mStateContext->load;
+  if (preset) data = retrieve(handle, mPresetStateKey, &size, &type, &flags);
   if (!data) return LV2_STATE_ERR_NO_PROPERTY;
   if (type != mChunkType) {
     lv2_log_warning(&mHost.logger(), "%s: refused a saved state that is not a chunk\n", mEdition.name);
@@ -336,8 +342,9 @@ LV2_State_Status Door::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_H
   const clap_istream stream{&source, ByteSource::Read};
   // The ports keep what they show: a port the host leaves alone does not
   // undo the restored values, nor one it sets to them as floats.
-  if (!mState->load(mClap, &stream)) return LV2_STATE_ERR_UNKNOWN;
-  return LV2_STATE_SUCCESS;
+  const bool loaded = preset ? mStateContext->load(mClap, &stream, CLAP_STATE_CONTEXT_FOR_PRESET)
+                             : mState->load(mClap, &stream);
+  return loaded ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
 }
 
 }  // namespace trellis::lv2

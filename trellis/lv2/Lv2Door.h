@@ -3,7 +3,7 @@
 // parameter events at the start of each block (so they glide exactly as CLAP
 // automation does), the audio ports become the CLAP port buffers of the
 // edition's configuration, and the state chunk travels as an LV2 state
-// property.
+// property (a preset's as another, since a preset is one setting).
 #pragma once
 
 #include <lv2/core/lv2.h>
@@ -72,10 +72,12 @@ class Door {
   // 0 without urid:map: no state then.
   LV2_URID mChunkType = 0;
   LV2_URID mStateKey = 0;
+  LV2_URID mPresetStateKey = 0;
   DoorHost mHost;
   IClapPlugin* mPlugin = nullptr;
   const clap_plugin* mClap = nullptr;
   const clap_plugin_state* mState = nullptr;
+  const clap_plugin_state_context* mStateContext = nullptr;
   const clap_plugin_render* mRender = nullptr;
 
   std::vector<void*> mPorts;

@@ -39,10 +39,13 @@ struct PortLayout {
 
 constexpr PortLayout LayoutOf(const Edition& e, int nParams) { return {nParams, e.channels, e.meters}; }
 
-// Defined once by the plug-in: its editions and the URI of the state
-// property that carries the instance's state chunk.
+// Defined once by the plug-in: its editions, the URI of the state property
+// that carries the instance's state chunk, and that of the property a preset
+// carries instead: one setting, which loads into the live A/B compare slot
+// and leaves the other alone.
 extern const Edition kEditions[];
 extern const int kEditionCount;
 extern const char* const kStateKeyUri;
+extern const char* const kPresetStateKeyUri;
 
 }  // namespace trellis::lv2

@@ -57,6 +57,7 @@ class Ui final : public IEditorHostLink {
   void EndParamGesture(int paramIdx) override;
   void AllParamsChanged() override;
   void RequestEditorSize(int widthPx, int heightPx) override;
+  bool MirrorsAnotherInstance() const override { return mPrivate != nullptr; }
 
  private:
   struct Message {
