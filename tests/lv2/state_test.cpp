@@ -258,7 +258,9 @@ TEST(Lv2State, BothCompareSettingsTravelAndPresetsEditTheLiveOneOnly) {
   moved[0] = -12.0;
   EXPECT_EQ(Save(*b).bytes, ChunkWithCompare(moved, 1, other)) << "a port edits the live setting only";
 
+  // A host loads the preset's own file before it reads the preset.
   LilvNode* presetUri = lilv_new_uri(World(), "https://quillmere.audio/plugins/vantor/presets#slot-1");
+  lilv_world_load_resource(World(), presetUri);
   LilvState* preset = lilv_state_new_from_world(World(), Urids().map(), presetUri);
   lilv_node_free(presetUri);
   ASSERT_TRUE(preset);
