@@ -263,6 +263,11 @@ void vantor::ProcessChunk(const DetectorSettings& s, int first, int n) {
   FollowEnvelopes(s, n);
   ComputeGain(s, n);
   ApplyGain(s, first, n);
+  // The block's peaks for the level history (OnHostBlockEnd).
+  ChunkScratch& c = mChunk;
+  double peaks[3] = {mBlockPeaks.input, mBlockPeaks.detector, mBlockPeaks.output};
+  mChunkKernels->accumulatePeaks(c.inputPeak, c.level, c.outL, s.stereoIn ? c.outR : c.outL, peaks, n);
+  mBlockPeaks = {peaks[0], peaks[1], peaks[2]};
 }
 
 // The threshold in dB, makeup as a linear gain, the dry share and the

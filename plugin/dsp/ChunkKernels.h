@@ -81,6 +81,11 @@ struct Kernels {
   void (*mix)(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
               const double* makeup, const double* dryShare, const double* impetus, double* outL, double* outR,
               int n) noexcept;
+  // The chunk's peaks raised into peaks[0] (inputPeak), peaks[1] (level) and
+  // peaks[2] (the louder of |outL|, |outR|, 0 where not finite): what the
+  // level history keeps per block.
+  void (*accumulatePeaks)(const double* inputPeak, const double* level, const double* outL, const double* outR,
+                          double* peaks, int n) noexcept;
   const char* name;  // "AVX-512", "AVX2" or "baseline"
 };
 

@@ -207,6 +207,43 @@ void Mix(const MixSettings& m, const double* xL, const double* xR, const double*
     MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
 }
 
+// Four lanes at a time with the compares as blends, so the maxima need no
+// reordering of a reduction the compiler would not do on its own.
+void AccumulatePeaks(const double* inputPeak, const double* level, const double* outL, const double* outR,
+                     double* peaks, int n) noexcept {
+  auto load = [](const double* p) {
+    Lanes4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto max = [](Lanes4 a, Lanes4 b) { return a < b ? b : a; };
+  auto abs = [](Lanes4 v) { return v < 0.0 ? -v : v; };
+  constexpr Lanes4 kInfinity = {__builtin_inf(), __builtin_inf(), __builtin_inf(), __builtin_inf()};
+  Lanes4 in = {}, detector = {}, out = {};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    in = max(in, load(inputPeak + i));
+    detector = max(detector, load(level + i));
+    const Lanes4 louder = max(abs(load(outR + i)), abs(load(outL + i)));
+    out = max(out, louder < kInfinity ? louder : Lanes4{});  // NaN and infinity read as 0
+  }
+  double maxima[3] = {peaks[0], peaks[1], peaks[2]};
+  for (int lane = 0; lane < 4; ++lane) {
+    maxima[0] = Max(maxima[0], in[lane]);
+    maxima[1] = Max(maxima[1], detector[lane]);
+    maxima[2] = Max(maxima[2], out[lane]);
+  }
+  for (; i < n; ++i) {
+    maxima[0] = Max(maxima[0], inputPeak[i]);
+    maxima[1] = Max(maxima[1], level[i]);
+    maxima[2] = Max(maxima[2], FiniteOrZero(Max(Abs(outR[i]), Abs(outL[i]))));
+  }
+  peaks[0] = maxima[0];
+  peaks[1] = maxima[1];
+  peaks[2] = maxima[2];
+}
+
 constexpr Kernels kKernels{&Rectify,      &RectifyForFilter, &FinitePeak,          &LouderMagnitude,
                            &AnyAtLeast,   &AnyAbove,         &LogArgument,         &LevelAboveThreshold,
-                           &FollowEnvelopes, &GainReduction, &Mix,                 kKernelsName};
+                           &FollowEnvelopes, &GainReduction, &Mix,                 &AccumulatePeaks,
+                           kKernelsName};

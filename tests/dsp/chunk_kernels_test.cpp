@@ -104,6 +104,39 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
   }
 }
 
+// The block's peaks for the level history: in every build the plain maxima
+// (input peaks, detector levels, and the louder finite output sample), raised
+// from what the peaks held before, with a partial vector at the end.
+TEST(ChunkKernels, PeaksOfAChunkAreItsMaxima) {
+  std::vector<const Kernels*> builds = VectorKernels();
+  builds.insert(builds.begin(), &BaselineKernels());
+  for (const Kernels* k : builds) {
+    for (int n : {1, 3, 4, 5, 63, 64}) {
+      SCOPED_TRACE(std::string(k->name) + " n = " + std::to_string(n));
+      const auto xL = Samples(n, 5), xR = Samples(n, 6);
+      std::vector<double> inputPeak(n), level(n);
+      for (int i = 0; i < n; ++i) {
+        inputPeak[i] = std::isfinite(xL[i]) ? std::fabs(xL[i]) : 0.0;
+        level[i] = 0.5 * inputPeak[i];
+      }
+      double expected[3] = {0.001, 0.001, 0.001};
+      for (int i = 0; i < n; ++i) {
+        expected[0] = std::max(expected[0], inputPeak[i]);
+        expected[1] = std::max(expected[1], level[i]);
+        const double louder = std::max(std::fabs(xL[i]), std::fabs(xR[i]));
+        if (std::isfinite(louder)) expected[2] = std::max(expected[2], louder);
+      }
+      double peaks[3] = {0.001, 0.001, 0.001};
+      k->accumulatePeaks(inputPeak.data(), level.data(), xL.data(), xR.data(), peaks, n);
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(peaks[j], expected[j]) << "peak " << j;
+      // Raised, never lowered: peaks above the chunk's stay.
+      double high[3] = {1e9, 1e9, 1e9};
+      k->accumulatePeaks(inputPeak.data(), level.data(), xL.data(), xR.data(), high, n);
+      for (double p : high) EXPECT_EQ(p, 1e9);
+    }
+  }
+}
+
 // The envelope recursion over a long stretch with a slow release, where a
 // fused step could drift from the plain one if its rounding were biased.
 TEST(ChunkKernels, LongEnvelopeRunsStayTogether) {

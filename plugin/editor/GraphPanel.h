@@ -1,0 +1,196 @@
+// The editor's graph: a panel below the face (same width, kGraphPanelHeightPt
+// high) with the history of the last seconds (input level filled, output
+// level as a line, gain reduction hanging from the top, the threshold as a
+// line) and the transfer curve with a dot at the live operating point; the
+// small control on the face that opens and closes it; and the face's curve
+// picture drawn live from the same transfer curve. Everything is drawn as
+// vectors in the face's colours and type, sharp at every scale.
+//
+// The controls pull what they show from a GraphSource on every display tick:
+// the history moves only while the audio thread writes slices, so the panel
+// is drawn while the host runs the plug-in and not at all when it stops; a
+// hidden panel is never drawn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/IControl.h"
+#include "gfx/IGfxContext.h"
+#include "plugin/GainReductionHistory.h"
+#include "plugin/TransferCurve.h"
+
+namespace quillmere::editor {
+
+inline constexpr int kGraphPanelHeightPt = 150;
+// Tags of the graph's controls (kept clear of the layout's and the preset bar's).
+inline constexpr int kGraphToggleTag = 20;
+inline constexpr int kGraphPanelTag = 21;
+inline constexpr int kHistoryGraphTag = 22;
+inline constexpr int kTransferGraphTag = 23;
+inline constexpr int kFaceCurveTag = 24;
+// The history's spans a user may pick, and the one it starts with.
+inline constexpr std::array<double, 3> kGraphSpans{2.5, 5.0, 10.0};
+inline constexpr double kDefaultGraphSeconds = 5.0;
+// The level scale of the history and the transfer curve: 0 dB down to this.
+inline constexpr double kGraphFloorDb = -60.0;
+
+// The nearest of kGraphSpans (the default for anything not a number).
+double NearestGraphSpan(double seconds);
+
+// The editor's height in points with the graph shown or not.
+int EditorHeightPt(bool graphShown);
+
+// Where the graph's pictures come from: the instance. Any thread, lock-free.
+class GraphSource {
+ public:
+  virtual ~GraphSource() = default;
+  // The transfer curve of the current settings: "All In" at rest, or (live)
+  // at the ratio its gain computer is at now.
+  virtual TransferCurve CurrentTransferCurve(bool live) const = 0;
+  virtual const GainReductionHistory& LevelHistory() const = 0;
+  virtual bool GraphShown() const = 0;
+  virtual double GraphSeconds() const = 0;
+  // Display thread, from a click: carried out on the main thread.
+  virtual void RequestGraphShown(bool show) = 0;
+  virtual void RequestGraphSeconds(double seconds) = 0;
+};
+
+// Geometry in editor points.
+trellis::gfx::IRECT GraphToggleRECT();
+trellis::gfx::IRECT FaceCurveRECT();
+trellis::gfx::IRECT GraphPanelRECT();
+trellis::gfx::IRECT HistoryWindowRECT();
+trellis::gfx::IRECT TransferWindowRECT();
+
+// The small pill at the foot of the face: "GRAPH" with a chevron pointing to
+// where the panel opens; a click opens or closes it.
+class GraphToggleControl : public trellis::gfx::IControl {
+ public:
+  explicit GraphToggleControl(GraphSource& source);
+  void Draw(trellis::gfx::IGfxContext& g) override;
+  void OnMouseDown(float x, float y, const trellis::gfx::IMouseMod& mod) override;
+  void OnMouseDblClick(float x, float y, const trellis::gfx::IMouseMod& mod) override { OnMouseDown(x, y, mod); }
+  bool IsDirty() const override;
+
+ private:
+  GraphSource& mSource;
+  mutable int mDrawnShown = -1;
+};
+
+// The transfer curve in the face's left column, where the artwork has its
+// emblem: the same window, grid and diagonal, with the current curve.
+class FaceCurveControl : public trellis::gfx::IControl {
+ public:
+  explicit FaceCurveControl(GraphSource& source);
+  void Draw(trellis::gfx::IGfxContext& g) override;
+  bool IsDirty() const override;
+
+ private:
+  GraphSource& mSource;
+  TransferCurve mDrawn{};
+  bool mDrawnOnce = false;
+};
+
+// The panel's plate: the face's colours continued below it, the two
+// recessed windows' rims and the grip's texture in its corner.
+class GraphPanelControl : public trellis::gfx::IControl {
+ public:
+  GraphPanelControl();
+  void Draw(trellis::gfx::IGfxContext& g) override;
+  bool IsDirty() const override { return !IsHidden() && IControl::IsDirty(); }
+};
+
+// The history: input level filled, output level as a line and gain
+// reduction hanging from the top over the last GraphSeconds(), newest at the
+// right, on a dB grid with labels, and the threshold as a line. The span's
+// three choices sit in its top-left corner.
+class HistoryGraphControl : public trellis::gfx::IControl {
+ public:
+  explicit HistoryGraphControl(GraphSource& source);
+  void Draw(trellis::gfx::IGfxContext& g) override;
+  bool IsDirty() const override;
+  void OnMouseDown(float x, float y, const trellis::gfx::IMouseMod& mod) override;
+  void OnMouseDblClick(float x, float y, const trellis::gfx::IMouseMod& mod) override { OnMouseDown(x, y, mod); }
+  void OnRescale() override { ForgetPictures(); }
+  void OnResize() override { ForgetPictures(); }
+
+  // Where the plot's levels go and the span choices' click areas (points).
+  trellis::gfx::IRECT PlotRECT() const;
+  trellis::gfx::IRECT SpanChoiceRECT(size_t index) const;
+  // The plot's y for a level, clamped to the plot.
+  float YForDb(double db) const;
+
+ private:
+  // One column of the picture: the loudest levels and the deepest reduction
+  // of the slices that fall into it.
+  struct Column {
+    float inputDb, outputDb, reductionDb;
+    bool filled;
+  };
+  void ForgetPictures() {
+    mStatic.reset();
+    mSpans.reset();
+    mKey.reset();
+  }
+  void GatherColumns(int count, double seconds);
+  // The window, the grid and the dB labels; the span's choices and the key
+  // to the traces, which lie over the traces.
+  void DrawStatic(trellis::gfx::IGfxContext& g);
+  void DrawSpans(trellis::gfx::IGfxContext& g, double seconds);
+  void DrawKey(trellis::gfx::IGfxContext& g);
+  trellis::gfx::IRECT SpansRECT() const;
+  trellis::gfx::IRECT KeyRECT() const;
+
+  GraphSource& mSource;
+  std::vector<Column> mColumns;
+  // Pictures of the parts that do not move, drawn again on a new scale (or span).
+  trellis::gfx::ILayerPtr mStatic, mSpans, mKey;
+  double mSpansSeconds = 0.0;
+  mutable uint64_t mDrawnSlices = ~uint64_t{0};
+  mutable double mDrawnSeconds = -1.0, mDrawnThreshold = 1e9;
+};
+
+// The transfer curve over the input level, with the threshold and a dot at
+// the live operating point: the detector's level in the newest slice and
+// where the gain computer put it (that level, the slice's reduction and the
+// makeup).
+class TransferGraphControl : public trellis::gfx::IControl {
+ public:
+  explicit TransferGraphControl(GraphSource& source);
+  void Draw(trellis::gfx::IGfxContext& g) override;
+  bool IsDirty() const override;
+  void OnRescale() override { mStatic.reset(); }
+  void OnResize() override { mStatic.reset(); }
+
+  trellis::gfx::IRECT PlotRECT() const;
+  // Points of the plot for an input and an output level (clamped).
+  float XForDb(double db) const;
+  float YForDb(double db) const;
+  // The live operating point (input, output in dB); false before any audio.
+  bool OperatingPoint(double& inputDb, double& outputDb) const;
+
+ private:
+  struct Live {
+    TransferCurve curve;
+    double inputDb, outputDb;
+    bool hasPoint;
+    bool operator==(const Live&) const = default;
+  };
+  Live ReadLive() const;
+
+  GraphSource& mSource;
+  trellis::gfx::ILayerPtr mStatic;
+  mutable Live mDrawn{};
+  mutable bool mDrawnOnce = false;
+};
+
+// Attaches the face's curve picture and the graph toggle, and the panel's
+// controls (hidden unless `shown`). Call before the corner grip, so that it
+// stays on top.
+void AttachGraph(trellis::gfx::IGfxContext& g, GraphSource& source, bool shown);
+// Shows or hides the panel's controls (under the window's lock).
+void ShowGraphControls(trellis::gfx::IGfxContext& g, bool shown);
+
+}  // namespace quillmere::editor
