@@ -2,7 +2,9 @@
 #include "plugin/editor/GraphPanel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "plugin/editor/EditorLayout.h"
@@ -69,6 +71,10 @@ void Clipped(IGfxContext& g, const IRECT& r, Draw draw) {
 }
 
 }  // namespace
+
+double GraphClockMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 double NearestGraphSpan(double seconds) {
   if (!std::isfinite(seconds)) return kDefaultGraphSeconds;
@@ -178,7 +184,15 @@ GraphPanelControl::GraphPanelControl() : IControl(GraphPanelRECT()) { SetIgnoreM
 
 void GraphPanelControl::Draw(IGfxContext& g) {
   const IRECT& r = mRECT;
-  g.FillRect(PlateColour(), r);
+  // Round the windows only (less their rounded corners): they are opaque,
+  // and drawn over the plate every frame while the history scrolls.
+  g.PathClear();
+  g.PathRect(r);
+  g.PathRect(HistoryWindowRECT().GetPadded(-3.f));
+  g.PathRect(TransferWindowRECT().GetPadded(-3.f));
+  IFillOptions evenOdd;
+  evenOdd.fillRule = kFillEvenOdd;
+  g.PathFill(PlateColour(), evenOdd);
   // The fold below the face: an engraved line, as the face's own rules.
   g.DrawLine(Rgb(kEngraveDark, 230), r.L, r.T + 0.5f, r.R, r.T + 0.5f, nullptr, 0.8f);
   g.DrawLine(Rgb(kEngraveLight, 230), r.L, r.T + 1.3f, r.R, r.T + 1.3f, nullptr, 0.8f);
@@ -219,41 +233,16 @@ float HistoryGraphControl::YForDb(double db) const {
 
 bool HistoryGraphControl::IsDirty() const {
   if (IsHidden()) return false;
-  return IControl::IsDirty() || mSource.LevelHistory().SlicesWritten() != mDrawnSlices ||
-         mSource.GraphSeconds() != mDrawnSeconds || mSource.CurrentTransferCurve(false).thresholdDb != mDrawnThreshold;
+  if (IControl::IsDirty() || mSource.GraphSeconds() != mDrawnSeconds ||
+      mSource.CurrentTransferCurve(false).thresholdDb != mDrawnThreshold)
+    return true;
+  return mSource.LevelHistory().SlicesWritten() != mDrawnSlices && GraphClockMs() - mDrawnAtMs >= kGraphFrameMs;
 }
 
 void HistoryGraphControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
   if (mod.R) return;
   for (size_t i = 0; i < kGraphSpans.size(); ++i)
     if (SpanChoiceRECT(i).Contains(x, y)) mSource.RequestGraphSeconds(kGraphSpans[i]);
-}
-
-void HistoryGraphControl::GatherColumns(int count, double seconds) {
-  mColumns.assign(size_t(count), Column{0.f, 0.f, 0.f, false});
-  const GainReductionHistory& history = mSource.LevelHistory();
-  const double rate = history.SampleRate();
-  if (!(rate > 0.0) || count <= 0) return;
-  const double columnsPerSecond = double(count) / seconds;
-  double age = 0.0;  // from now back to the end of the slice
-  history.VisitSlicesNewestFirst([&](const LevelSlice& slice) {
-    const double start = age + double(slice.frames) / rate;
-    // Columns counted from the right, each 1 / columnsPerSecond long.
-    const int first = int(age * columnsPerSecond);
-    const int last = std::min(count - 1, std::max(first, int(std::ceil(start * columnsPerSecond)) - 1));
-    for (int fromRight = first; fromRight <= last; ++fromRight) {
-      Column& c = mColumns[size_t(count - 1 - fromRight)];
-      if (!c.filled) {
-        c = Column{float(slice.inputPeakDb), float(slice.outputPeakDb), float(slice.reductionDb), true};
-      } else {
-        c.inputDb = std::max(c.inputDb, float(slice.inputPeakDb));
-        c.outputDb = std::max(c.outputDb, float(slice.outputPeakDb));
-        c.reductionDb = std::min(c.reductionDb, float(slice.reductionDb));
-      }
-    }
-    age = start;
-    return age < seconds;
-  });
 }
 
 void HistoryGraphControl::DrawStatic(IGfxContext& g) {
@@ -312,12 +301,152 @@ void HistoryGraphControl::DrawKey(IGfxContext& g) {
   }
 }
 
+// ---------------------------------------------------------------- the history's columns
+
+const HistoryGraphControl::Column* HistoryGraphControl::ColumnOf(int64_t bucket) const {
+  if (mColumns.empty() || bucket < 0) return nullptr;
+  const Column& c = mColumns[size_t(bucket % int64_t(mColumns.size()))];
+  return c.bucket == bucket ? &c : nullptr;
+}
+
+void HistoryGraphControl::AddToColumns(const LevelSlice& slice, int64_t& firstTouched) {
+  const int64_t start = mFramesTaken, end = mFramesTaken + int64_t(slice.frames);
+  mFramesTaken = end;
+  if (slice.frames == 0) return;
+  const int64_t first = int64_t(double(start) / mFramesPerColumn);
+  const int64_t last = std::max(first, int64_t(double(end - 1) / mFramesPerColumn));
+  const int64_t count = int64_t(mColumns.size());
+  for (int64_t b = std::max(first, last - count + 1); b <= last; ++b) {
+    Column& c = mColumns[size_t(b % count)];
+    if (c.bucket != b) {
+      c = Column{b, float(slice.inputPeakDb), float(slice.outputPeakDb), float(slice.reductionDb)};
+    } else {
+      c.inputDb = std::max(c.inputDb, float(slice.inputPeakDb));
+      c.outputDb = std::max(c.outputDb, float(slice.outputPeakDb));
+      c.reductionDb = std::min(c.reductionDb, float(slice.reductionDb));
+    }
+  }
+  firstTouched = std::min(firstTouched, first);
+}
+
+void HistoryGraphControl::TakeWholeHistory() {
+  const GainReductionHistory& history = mSource.LevelHistory();
+  for (Column& c : mColumns) c.bucket = -1;
+  // The slices of the span, newest first, then into the columns oldest
+  // first; the columns' clock starts far enough on that none goes below 0.
+  const double spanFrames = mTraceSeconds * mTraceRate;
+  mNewSlices.clear();
+  const uint64_t written = history.SlicesWritten();
+  double reach = 0.0;
+  history.VisitSlicesNewestFirst([&](const LevelSlice& slice) {
+    mNewSlices.push_back(slice);
+    reach += double(slice.frames);
+    return reach < spanFrames + 2.0 * mFramesPerColumn;
+  });
+  mFramesTaken = int64_t(std::ceil(spanFrames)) * 2 + int64_t(mFramesPerColumn) * 4;
+  int64_t firstTouched = INT64_MAX;
+  for (auto it = mNewSlices.rbegin(); it != mNewSlices.rend(); ++it) AddToColumns(*it, firstTouched);
+  mSlicesTaken = written;
+}
+
+bool HistoryGraphControl::TakeNewSlices(int64_t& firstTouched) {
+  const GainReductionHistory& history = mSource.LevelHistory();
+  const uint64_t written = history.SlicesWritten();
+  if (written < mSlicesTaken || written - mSlicesTaken > GainReductionHistory::kCapacity / 2) return false;
+  const uint64_t wanted = written - mSlicesTaken;
+  if (wanted == 0) return true;
+  mNewSlices.clear();
+  history.VisitSlicesNewestFirst([&](const LevelSlice& slice) {
+    mNewSlices.push_back(slice);
+    return mNewSlices.size() < wanted;
+  });
+  // The writer ran round while this was read: start again from the whole.
+  if (mNewSlices.size() < wanted) return false;
+  for (auto it = mNewSlices.rbegin(); it != mNewSlices.rend(); ++it) AddToColumns(*it, firstTouched);
+  mSlicesTaken = written;
+  return true;
+}
+
+void HistoryGraphControl::DrawColumns(IGfxContext& g, int64_t first, int64_t last) {
+  const int64_t count = int64_t(mColumns.size());
+  const float pixels = g.GetBackingPixelScale();
+  const IRECT& t = mTraceRECT;
+  const IRECT p = PlotRECT();
+  IStrokeOptions join;
+  join.joinOption = kJoinRound;
+  // The columns in pieces that do not wrap round the ring's end.
+  for (int64_t from = first; from <= last;) {
+    const int64_t j0 = from % count;
+    const int64_t to = std::min(last, from + (count - 1 - j0));
+    // Column j's left edge; bucket b sits at column b - base.
+    const int64_t base = from - j0;
+    const auto left = [&](int64_t b) { return t.L + float(b - base) / pixels; };
+    const auto middle = [&](int64_t b) { return t.L + (float(b - base) + 0.5f) / pixels; };
+    const IRECT strip(left(from), t.T, left(to + 1), t.B);
+    g.SetClipRegion(strip);
+    g.FillRect(Rgb(kWindow), strip);
+    for (int db = -6; db > int(kGraphFloorDb); db -= 6) {
+      const float y = YForDb(db);
+      g.DrawLine(Rgb(kWindowText, db % 12 == 0 ? 46 : 22), strip.L, y, strip.R, y, nullptr, 0.5f);
+    }
+    // Each trace through the piece's columns and two more on either side
+    // (the clip keeps what reaches beyond), in runs of columns with data.
+    const auto forEachRun = [&](auto drawRun) {
+      for (int64_t b = from - 2; b <= to + 2;) {
+        if (!ColumnOf(b)) {
+          ++b;
+          continue;
+        }
+        int64_t end = b;
+        while (end <= to + 2 && ColumnOf(end)) ++end;
+        drawRun(b, end);
+        b = end;
+      }
+    };
+    // Input: filled up from the floor, muted.
+    forEachRun([&](int64_t b0, int64_t b1) {
+      g.PathClear();
+      g.PathMoveTo(left(b0), p.B);
+      for (int64_t b = b0; b < b1; ++b) g.PathLineTo(middle(b), YForDb(ColumnOf(b)->inputDb));
+      g.PathLineTo(left(b1), p.B);
+      g.PathClose();
+      g.PathFill(Rgb(kWindowText, 70));
+    });
+    // Gain reduction: hanging from the top, a glow above a bright edge.
+    forEachRun([&](int64_t b0, int64_t b1) {
+      g.PathClear();
+      g.PathMoveTo(left(b0), p.T);
+      for (int64_t b = b0; b < b1; ++b) g.PathLineTo(middle(b), YForDb(ColumnOf(b)->reductionDb));
+      g.PathLineTo(left(b1), p.T);
+      g.PathClose();
+      g.PathFill(Rgb(kAccent, 64));
+    });
+    // Output: a line.
+    forEachRun([&](int64_t b0, int64_t b1) {
+      g.PathClear();
+      g.PathMoveTo(middle(b0), YForDb(ColumnOf(b0)->outputDb));
+      for (int64_t b = b0 + 1; b < b1; ++b) g.PathLineTo(middle(b), YForDb(ColumnOf(b)->outputDb));
+      if (b1 - b0 == 1) g.PathLineTo(left(b1), YForDb(ColumnOf(b0)->outputDb));
+      g.PathStroke(Rgb(kCream, 215), 1.f, join);
+    });
+    forEachRun([&](int64_t b0, int64_t b1) {
+      g.PathClear();
+      g.PathMoveTo(middle(b0), YForDb(ColumnOf(b0)->reductionDb));
+      for (int64_t b = b0 + 1; b < b1; ++b) g.PathLineTo(middle(b), YForDb(ColumnOf(b)->reductionDb));
+      if (b1 - b0 == 1) g.PathLineTo(left(b1), YForDb(ColumnOf(b0)->reductionDb));
+      g.PathStroke(Rgb(kAccentGlow), 1.3f, join);
+    });
+    from = to + 1;
+  }
+}
+
 void HistoryGraphControl::Draw(IGfxContext& g) {
   const double seconds = NearestGraphSpan(mSource.GraphSeconds());
   const TransferCurve curve = mSource.CurrentTransferCurve(false);
   mDrawnSlices = mSource.LevelHistory().SlicesWritten();
   mDrawnSeconds = mSource.GraphSeconds();
   mDrawnThreshold = curve.thresholdDb;
+  mDrawnAtMs = GraphClockMs();
 
   // The parts that do not move are drawn once per scale (and span) and put
   // back as pictures.
@@ -337,62 +466,66 @@ void HistoryGraphControl::Draw(IGfxContext& g) {
     DrawKey(g);
     mKey = g.EndLayer();
   }
-  g.DrawLayer(mStatic);
-
-  // One column per device pixel of the plot.
-  const IRECT p = PlotRECT();
+  // The traces: the plot on whole device pixels, one column of time each.
   const float pixels = g.GetBackingPixelScale();
-  const int count = std::max(1, int(std::lround(p.W() * pixels)));
-  GatherColumns(count, seconds);
-  const float width = p.W() / float(count);
-  const auto xAt = [&](int c) { return p.L + (float(c) + 0.5f) * width; };
+  const IRECT p = PlotRECT();
+  const float l = std::ceil(p.L * pixels), r = std::floor(p.R * pixels);
+  const float top = std::floor(p.T * pixels), bottom = std::ceil(p.B * pixels);
+  const int64_t count = std::max<int64_t>(1, int64_t(r - l));
+  const double rate = mSource.LevelHistory().SampleRate();
+  if (!(rate > 0.0)) {
+    g.DrawLayer(mStatic);  // no audio yet: the empty window
+    return;
+  }
+  int64_t firstTouched = INT64_MAX;
+  bool whole = !mTraces || int64_t(mColumns.size()) != count || mTraceSeconds != seconds || mTraceRate != rate;
+  if (!whole) whole = !TakeNewSlices(firstTouched);
+  if (whole) {
+    mTraceRECT = IRECT(l / pixels, top / pixels, (l + float(count)) / pixels, bottom / pixels);
+    mColumns.assign(size_t(count), Column{-1, 0.f, 0.f, 0.f});
+    mTraceSeconds = seconds;
+    mTraceRate = rate;
+    mFramesPerColumn = seconds * rate / double(count);
+    TakeWholeHistory();
+  }
+  const int64_t newest = std::max<int64_t>(0, int64_t(double(mFramesTaken - 1) / mFramesPerColumn));
+  const int64_t oldest = newest - count + 1;
+  // The two columns before the first one touched join the new ones: the
+  // traces' joins reach into them.
+  const int64_t first = whole ? oldest : std::max(oldest, firstTouched - 2);
+  if (whole) {
+    g.StartLayer(this, mTraceRECT);
+  } else {
+    g.ResumeLayer(std::move(mTraces));
+  }
+  if (first <= newest) DrawColumns(g, std::max<int64_t>(0, first), newest);
+  mTraces = g.EndLayer();
 
+  // The window round the traces (which cover the rest of it): every pixel
+  // of the history is put on screen once a frame.
+  const IRECT& t = mTraceRECT;
+  const IRECT& w = mRECT;
+  for (const IRECT& border : {IRECT(w.L, w.T, w.R, t.T), IRECT(w.L, t.B, w.R, w.B), IRECT(w.L, t.T, t.L, t.B),
+                              IRECT(t.R, t.T, w.R, t.B)})
+    Clipped(g, border, [&] { g.DrawLayer(mStatic); });
+
+  // On screen in two pieces: the ring's columns from the oldest one to its
+  // end, then from its start to the newest.
+  if (!mTraces) return;
+  const trellis::gfx::IBitmap traces(mTraces->bitmap.get(), 1, false, "");
+  const int64_t j0 = ((oldest % count) + count) % count;
+  const float split = t.L + float(count - j0) / pixels;
+  Clipped(g, IRECT(t.L, t.T, split, t.B), [&] {
+    const float at = t.L - float(j0) / pixels;
+    g.DrawBitmap(traces, IRECT(at, t.T, at + t.W(), t.B), 0, 0, nullptr);
+  });
+  if (j0 > 0) {
+    Clipped(g, IRECT(split, t.T, t.R, t.B),
+            [&] { g.DrawBitmap(traces, IRECT(split, t.T, split + t.W(), t.B), 0, 0, nullptr); });
+  }
+
+  // The threshold, where the Threshold control puts it.
   Clipped(g, p, [&] {
-    // Runs of columns with data: the history may not reach back the whole span.
-    const auto forEachRun = [&](auto drawRun) {
-      for (int c = 0; c < count;) {
-        if (!mColumns[size_t(c)].filled) {
-          ++c;
-          continue;
-        }
-        int end = c;
-        while (end < count && mColumns[size_t(end)].filled) ++end;
-        drawRun(c, end);
-        c = end;
-      }
-    };
-    // Input: filled up from the floor, muted.
-    forEachRun([&](int first, int end) {
-      g.PathClear();
-      g.PathMoveTo(xAt(first) - 0.5f * width, p.B);
-      for (int c = first; c < end; ++c) g.PathLineTo(xAt(c), YForDb(mColumns[size_t(c)].inputDb));
-      g.PathLineTo(xAt(end - 1) + 0.5f * width, p.B);
-      g.PathClose();
-      g.PathFill(Rgb(kWindowText, 70));
-    });
-    // Output: a line.
-    IStrokeOptions join;
-    join.joinOption = kJoinRound;
-    forEachRun([&](int first, int end) {
-      g.PathClear();
-      g.PathMoveTo(xAt(first), YForDb(mColumns[size_t(first)].outputDb));
-      for (int c = first + 1; c < end; ++c) g.PathLineTo(xAt(c), YForDb(mColumns[size_t(c)].outputDb));
-      g.PathStroke(Rgb(kCream, 215), 1.f, join);
-    });
-    // Gain reduction: hanging from the top, a glow above a bright edge.
-    forEachRun([&](int first, int end) {
-      g.PathClear();
-      g.PathMoveTo(xAt(first) - 0.5f * width, p.T);
-      for (int c = first; c < end; ++c) g.PathLineTo(xAt(c), YForDb(mColumns[size_t(c)].reductionDb));
-      g.PathLineTo(xAt(end - 1) + 0.5f * width, p.T);
-      g.PathClose();
-      g.PathFill(Rgb(kAccent, 64));
-      g.PathClear();
-      g.PathMoveTo(xAt(first), YForDb(mColumns[size_t(first)].reductionDb));
-      for (int c = first + 1; c < end; ++c) g.PathLineTo(xAt(c), YForDb(mColumns[size_t(c)].reductionDb));
-      g.PathStroke(Rgb(kAccentGlow), 1.3f, join);
-    });
-    // The threshold, where the Threshold control puts it.
     if (curve.thresholdDb > kGraphFloorDb) {
       IStrokeOptions dashed;
       dashed.dash.lengths[0] = 3.f;
@@ -447,13 +580,18 @@ bool TransferGraphControl::OperatingPoint(double& inputDb, double& outputDb) con
 
 bool TransferGraphControl::IsDirty() const {
   if (IsHidden()) return false;
-  return IControl::IsDirty() || !mDrawnOnce || !(ReadLive() == mDrawn);
+  if (IControl::IsDirty() || !mDrawnOnce) return true;
+  const Live live = ReadLive();
+  if (live == mDrawn) return false;
+  // The settings at once, the dot at the graph's frame rate.
+  return !(live.curve == mDrawn.curve) || GraphClockMs() - mDrawnAtMs >= kGraphFrameMs;
 }
 
 void TransferGraphControl::Draw(IGfxContext& g) {
   const Live live = ReadLive();
   mDrawn = live;
   mDrawnOnce = true;
+  mDrawnAtMs = GraphClockMs();
   const IRECT& r = mRECT;
   const IRECT p = PlotRECT();
   if (!mStatic) {

@@ -35,6 +35,10 @@ inline constexpr std::array<double, 3> kGraphSpans{2.5, 5.0, 10.0};
 inline constexpr double kDefaultGraphSeconds = 5.0;
 // The level scale of the history and the transfer curve: 0 dB down to this.
 inline constexpr double kGraphFloorDb = -60.0;
+// The history and the live dot move at about 30 frames a second (every
+// other tick of the editor's 60): a new frame waits until this long after
+// the last one. Changed settings are drawn at once.
+inline constexpr double kGraphFrameMs = 25.0;
 
 // The nearest of kGraphSpans (the default for anything not a number).
 double NearestGraphSpan(double seconds);
@@ -106,6 +110,13 @@ class GraphPanelControl : public trellis::gfx::IControl {
 // reduction hanging from the top over the last GraphSeconds(), newest at the
 // right, on a dB grid with labels, and the threshold as a line. The span's
 // three choices sit in its top-left corner.
+//
+// The traces are kept in a picture of one device pixel per column of time,
+// used as a ring: a frame draws (with paths, through the context) only the
+// columns that new slices reached, and puts the picture on screen in two
+// pieces, so scrolling costs a few columns' drawing rather than the whole
+// history's. A new scale or span, or a history that ran too far ahead,
+// draws the picture whole again.
 class HistoryGraphControl : public trellis::gfx::IControl {
  public:
   explicit HistoryGraphControl(GraphSource& source);
@@ -123,18 +134,18 @@ class HistoryGraphControl : public trellis::gfx::IControl {
   float YForDb(double db) const;
 
  private:
-  // One column of the picture: the loudest levels and the deepest reduction
-  // of the slices that fall into it.
+  // One column of time: the loudest levels and the deepest reduction of the
+  // slices that reach into it.
   struct Column {
+    int64_t bucket;  // which column of time it holds (-1: none)
     float inputDb, outputDb, reductionDb;
-    bool filled;
   };
   void ForgetPictures() {
     mStatic.reset();
     mSpans.reset();
     mKey.reset();
+    mTraces.reset();
   }
-  void GatherColumns(int count, double seconds);
   // The window, the grid and the dB labels; the span's choices and the key
   // to the traces, which lie over the traces.
   void DrawStatic(trellis::gfx::IGfxContext& g);
@@ -142,14 +153,30 @@ class HistoryGraphControl : public trellis::gfx::IControl {
   void DrawKey(trellis::gfx::IGfxContext& g);
   trellis::gfx::IRECT SpansRECT() const;
   trellis::gfx::IRECT KeyRECT() const;
+  // The slices written since the last frame into the columns; false when the
+  // picture must be drawn whole (nothing kept, or the history ran ahead).
+  bool TakeNewSlices(int64_t& firstTouched);
+  void TakeWholeHistory();
+  void AddToColumns(const LevelSlice& slice, int64_t& firstTouched);
+  // Draws the columns of buckets [first, last] into the traces' picture.
+  void DrawColumns(trellis::gfx::IGfxContext& g, int64_t first, int64_t last);
+  const Column* ColumnOf(int64_t bucket) const;
 
   GraphSource& mSource;
-  std::vector<Column> mColumns;
   // Pictures of the parts that do not move, drawn again on a new scale (or span).
   trellis::gfx::ILayerPtr mStatic, mSpans, mKey;
   double mSpansSeconds = 0.0;
+  // The traces' ring of columns and what it holds.
+  trellis::gfx::ILayerPtr mTraces;
+  trellis::gfx::IRECT mTraceRECT;  // on whole device pixels
+  std::vector<Column> mColumns;    // column j holds bucket b where j = b mod count
+  std::vector<LevelSlice> mNewSlices;
+  double mTraceSeconds = 0.0, mTraceRate = 0.0, mFramesPerColumn = 1.0;
+  uint64_t mSlicesTaken = 0;  // slices written that the columns hold
+  int64_t mFramesTaken = 0;   // where the newest of them ends, in frames on the columns' clock
   mutable uint64_t mDrawnSlices = ~uint64_t{0};
   mutable double mDrawnSeconds = -1.0, mDrawnThreshold = 1e9;
+  double mDrawnAtMs = -1e9;
 };
 
 // The transfer curve over the input level, with the threshold and a dot at
@@ -184,7 +211,11 @@ class TransferGraphControl : public trellis::gfx::IControl {
   trellis::gfx::ILayerPtr mStatic;
   mutable Live mDrawn{};
   mutable bool mDrawnOnce = false;
+  double mDrawnAtMs = -1e9;
 };
+
+// Milliseconds on the steady clock.
+double GraphClockMs();
 
 // Attaches the face's curve picture and the graph toggle, and the panel's
 // controls (hidden unless `shown`). Call before the corner grip, so that it

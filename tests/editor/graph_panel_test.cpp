@@ -5,7 +5,9 @@
 // settings, and the dot sits at the live operating point.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "plugin/editor/EditorLayout.h"
 #include "plugin/editor/GraphPanel.h"
@@ -33,6 +35,9 @@ class GraphPanelTest : public ::testing::Test {
     graphics->DrawAll();
   }
   void TearDown() override { delegate.CloseWindow(); }
+  static void WaitForTheNextGraphFrame() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(int(kGraphFrameMs) + 5));
+  }
 
   // `seconds` of slices of 256 frames at 48 kHz with these levels.
   void Fill(double seconds, double inputDb, double outputDb, double reductionDb) {
@@ -68,6 +73,7 @@ TEST_F(GraphPanelTest, TheNewestSliceIsAtTheRightAtItsLevels) {
   ASSERT_NO_FATAL_FAILURE(Open());
   Fill(4.0, -40.0, -40.0, 0.0);
   Fill(1.0, -6.0, -18.0, -12.0);
+  WaitForTheNextGraphFrame();
   graphics->DrawDirty();
   const IRECT plot = History().PlotRECT();
   // Now: the reduction's edge at -12 dB.
@@ -78,12 +84,68 @@ TEST_F(GraphPanelTest, TheNewestSliceIsAtTheRightAtItsLevels) {
   for (float y : Rows(plot.L + plot.W() * 0.6f, plot, Glowing)) EXPECT_LT(y, History().YForDb(-2.0));
 }
 
+// Scrolling draws only the columns new slices reach: after many frames the
+// picture is the one a whole drawing of the same history gives (but for the
+// columns' grid in time, which a whole drawing lays anew).
+TEST_F(GraphPanelTest, ScrollingShowsWhatDrawingTheHistoryWholeShows) {
+  ASSERT_NO_FATAL_FAILURE(Open(1.5f));
+  const auto linear = [](double db) { return std::pow(10.0, db / 20.0); };
+  int block = 0;
+  const auto add = [&](int blocks) {
+    for (int i = 0; i < blocks; ++i, ++block) {
+      const double t = block * 256.0 / 48000.0;
+      const double inDb = -36.0 + 30.0 * (0.5 - 0.5 * std::cos(2.0 * M_PI * t / 0.9));
+      const double reduction = std::min(0.0, -(inDb + 24.0) * 0.75);
+      source.history.Add(reduction, 256, {linear(inDb), linear(inDb), linear(inDb + reduction)});
+    }
+  };
+  for (int frame = 0; frame < 400; ++frame) {
+    add(1 + frame % 5);
+    History().SetDirty(false);  // a frame each time, however fast they come
+    graphics->DrawDirty();
+  }
+  const float s = 1.5f;
+  const IRECT plot = History().PlotRECT();
+  const auto picture = [&](OffscreenGraphics& g) {
+    std::vector<uint32_t> pixels;
+    for (int y = int(plot.T * s); y < int(plot.B * s); ++y)
+      for (int x = int(plot.L * s); x < int(plot.R * s); ++x) pixels.push_back(g.PixelAt(x, y));
+    return pixels;
+  };
+  const std::vector<uint32_t> scrolled = picture(*graphics);
+
+  TestEditorDelegate whole;
+  whole.SetMakeGraphicsFunc([&]() -> IGfxContext* { return new OffscreenGraphics(whole, kEditorWidthPt, EditorHeightPt(true), s); });
+  whole.SetLayoutFunc([this](IGfxContext* g) { LayoutEditor(*g, 0, &source, true); });
+  ASSERT_TRUE(whole.OpenWindow(nullptr));
+  auto* wholeGraphics = static_cast<OffscreenGraphics*>(whole.GetUI());
+  wholeGraphics->DrawAll();
+  const std::vector<uint32_t> drawnWhole = picture(*wholeGraphics);
+  whole.CloseWindow();
+
+  ASSERT_EQ(scrolled.size(), drawnWhole.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < scrolled.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(int(scrolled[i] >> shift & 0xff) - int(drawnWhole[i] >> shift & 0xff)) > 40) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_LT(double(differing) / double(scrolled.size()), 0.02) << differing << " of " << scrolled.size();
+}
+
 TEST_F(GraphPanelTest, DrawnOnlyWhenASliceArrivesAndNeverWhileHidden) {
   ASSERT_NO_FATAL_FAILURE(Open());
   Fill(1.0, -10.0, -10.0, -1.0);
+  WaitForTheNextGraphFrame();
   EXPECT_TRUE(graphics->DrawDirty());
   EXPECT_FALSE(graphics->DrawDirty()) << "nothing new: nothing drawn";
   Fill(0.01, -10.0, -10.0, -1.0);
+  // The history moves at the graph's own frame rate.
+  EXPECT_FALSE(History().IsDirty()) << "a new frame within " << kGraphFrameMs << " ms of the last";
+  WaitForTheNextGraphFrame();
   EXPECT_TRUE(History().IsDirty());
   EXPECT_TRUE(graphics->DrawDirty());
   EXPECT_FALSE(graphics->DrawDirty());
@@ -129,6 +191,7 @@ TEST_F(GraphPanelTest, TheCurvesFollowTheSettingsAndTheDotTheNewestSlice) {
   ASSERT_TRUE(Transfer().OperatingPoint(in, out));
   EXPECT_NEAR(in, -6.0, 0.01);
   EXPECT_NEAR(out, source.curve.OutputDb(-6.0), 0.01);
+  WaitForTheNextGraphFrame();
   EXPECT_TRUE(Transfer().IsDirty());
 
   // "All In" drawn where its gain computer is: the live curve in the panel.
