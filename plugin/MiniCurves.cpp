@@ -96,7 +96,8 @@ bool vantor::RenderMiniCurve(uint32_t index, clap_mini_curve_display_curve_data&
 
 void vantor::OnHostBlockEnd(int nFrames) {
   PublishGainAdjustment(mGainReductionDb);
-  mGainReductionHistory.Add(mGainReductionDb, static_cast<uint32_t>(nFrames), mBlockPeaks);
+  mGainReductionHistory.Add(mGainReductionDb, static_cast<uint32_t>(nFrames),
+                            {mBlockPeaks.input, mBlockPeaks.detector, mBlockPeaks.output});
   mBlockPeaks = {};
   mAllInBoostShown.store(mBoost, std::memory_order_relaxed);
 }

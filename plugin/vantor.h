@@ -256,6 +256,10 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser, pu
     // before the meter's ballistics change).
     alignas(64) double meterInput[kChunkFrames];
     int pendingMeterFrames = 0;
+    // The output peaks of those frames, for the level history: meterInput
+    // itself while the lower meter shows the output, else outputPeak.
+    alignas(64) double outputPeak[kChunkFrames];
+    const double* pendingOutputPeak = nullptr;
     // While every control is settled, the first four arrays hold the values
     // that follow from these in every frame.
     struct Constants {
@@ -324,9 +328,9 @@ class vantor final : public trellis::Plugin, public quillmere::PresetBrowser, pu
 
   // The last seconds of levels and gain reduction, for the host's history
   // curve, the editor's graph and the LV2 inline display; the block's peaks
-  // (audio thread) gathered for it chunk by chunk.
+  // (audio thread) gathered for it in the envelope loop.
   GainReductionHistory mGainReductionHistory;
-  BlockPeaks mBlockPeaks;
+  quillmere::chunk::PeakState mBlockPeaks{};
   // The "All In" boost at the end of the last block, for the graph's curve.
   std::atomic<double> mAllInBoostShown{0.0};
   // An editor without the running instance (ShowMeterLevels): when the meter

@@ -114,15 +114,25 @@ void LevelAboveThreshold(const double* level, const double* logLevel, const doub
 // The envelope, the input meter and the lower meter step together in the
 // lanes of one vector, so each frame costs one chain of dependent operations
 // rather than three side by side competing for the same units. The boost
-// depends on the envelope's previous value and stays scalar.
-void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, const double* over,
-                     double* __restrict envelopeDb, double* __restrict boost, int n, const double* meterInput,
-                     int meterFrames) noexcept {
+// depends on the envelope's previous value and stays scalar. The peaks, when
+// asked for, are chains of their own beside it, which the loop's latency
+// hides.
+template <bool kPeaks>
+void FollowEnvelopesWith(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak,
+                         const double* over, double* __restrict envelopeDb, double* __restrict boost, int n,
+                         const double* meterInput, int meterFrames, PeakState* peaks, const double* level,
+                         const double* outputPeak) noexcept {
   const EnvelopeCoefficients c = k;
   double boostNow = state.boost;
   auto boostStep = [&](double target, double previous) {
     boostNow = target - previous > 5.0 ? MulAdd(boostNow - 4.0, c.boostRise, 4.0) : boostNow * c.boostFall;
   };
+  double inMax = 0.0, detectorMax = 0.0, outMax = 0.0;
+  if constexpr (kPeaks) {
+    inMax = peaks->input;
+    detectorMax = peaks->detector;
+    outMax = peaks->output;
+  }
   const int both = n < meterFrames ? n : meterFrames;
   // Lanes: input meter, level envelope, lower meter, unused (stays 0).
   const Pole<Lanes4> attack = MakePole(Lanes4{c.inAttack, c.attack, c.meterAttack, 0.0});
@@ -136,6 +146,11 @@ void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const 
     boostStep(target, previous);
     envelopeDb[i] = levels[1];
     boost[i] = boostNow;
+    if constexpr (kPeaks) {
+      inMax = Max(inMax, inputPeak[i]);
+      detectorMax = Max(detectorMax, level[i]);
+      outMax = Max(outMax, outputPeak[i]);
+    }
   }
   double inputLevel = levels[0];
   double envelope = levels[1];
@@ -148,10 +163,28 @@ void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const 
     boostStep(target, previous);
     envelopeDb[i] = envelope;
     boost[i] = boostNow;
+    if constexpr (kPeaks) {
+      inMax = Max(inMax, inputPeak[i]);
+      detectorMax = Max(detectorMax, level[i]);
+    }
   }
-  for (; i < meterFrames; ++i)
+  for (; i < meterFrames; ++i) {
     meterLevel = FollowStep(meterLevel, meterInput[i], MakePole(c.meterAttack), MakePole(c.meterRelease));
+    if constexpr (kPeaks) outMax = Max(outMax, outputPeak[i]);
+  }
   state = EnvelopeState{inputLevel, envelope, boostNow, meterLevel};
+  if constexpr (kPeaks) *peaks = PeakState{inMax, detectorMax, outMax};
+}
+
+void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, const double* over,
+                     double* __restrict envelopeDb, double* __restrict boost, int n, const double* meterInput,
+                     int meterFrames, PeakState* peaks, const double* level, const double* outputPeak) noexcept {
+  if (peaks)
+    FollowEnvelopesWith<true>(k, state, inputPeak, over, envelopeDb, boost, n, meterInput, meterFrames, peaks, level,
+                              outputPeak);
+  else
+    FollowEnvelopesWith<false>(k, state, inputPeak, over, envelopeDb, boost, n, meterInput, meterFrames, nullptr,
+                               nullptr, nullptr);
 }
 
 void GainReduction(const double* envelopeDb, const double* boost, double ratio, double* __restrict gainReductionDb,
@@ -207,43 +240,6 @@ void Mix(const MixSettings& m, const double* xL, const double* xR, const double*
     MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
 }
 
-// Four lanes at a time with the compares as blends, so the maxima need no
-// reordering of a reduction the compiler would not do on its own.
-void AccumulatePeaks(const double* inputPeak, const double* level, const double* outL, const double* outR,
-                     double* peaks, int n) noexcept {
-  auto load = [](const double* p) {
-    Lanes4 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-  };
-  auto max = [](Lanes4 a, Lanes4 b) { return a < b ? b : a; };
-  auto abs = [](Lanes4 v) { return v < 0.0 ? -v : v; };
-  constexpr Lanes4 kInfinity = {__builtin_inf(), __builtin_inf(), __builtin_inf(), __builtin_inf()};
-  Lanes4 in = {}, detector = {}, out = {};
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    in = max(in, load(inputPeak + i));
-    detector = max(detector, load(level + i));
-    const Lanes4 louder = max(abs(load(outR + i)), abs(load(outL + i)));
-    out = max(out, louder < kInfinity ? louder : Lanes4{});  // NaN and infinity read as 0
-  }
-  double maxima[3] = {peaks[0], peaks[1], peaks[2]};
-  for (int lane = 0; lane < 4; ++lane) {
-    maxima[0] = Max(maxima[0], in[lane]);
-    maxima[1] = Max(maxima[1], detector[lane]);
-    maxima[2] = Max(maxima[2], out[lane]);
-  }
-  for (; i < n; ++i) {
-    maxima[0] = Max(maxima[0], inputPeak[i]);
-    maxima[1] = Max(maxima[1], level[i]);
-    maxima[2] = Max(maxima[2], FiniteOrZero(Max(Abs(outR[i]), Abs(outL[i]))));
-  }
-  peaks[0] = maxima[0];
-  peaks[1] = maxima[1];
-  peaks[2] = maxima[2];
-}
-
 constexpr Kernels kKernels{&Rectify,      &RectifyForFilter, &FinitePeak,          &LouderMagnitude,
                            &AnyAtLeast,   &AnyAbove,         &LogArgument,         &LevelAboveThreshold,
-                           &FollowEnvelopes, &GainReduction, &Mix,                 &AccumulatePeaks,
-                           kKernelsName};
+                           &FollowEnvelopes, &GainReduction, &Mix,                 kKernelsName};
