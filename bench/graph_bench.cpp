@@ -86,18 +86,18 @@ void BM_GraphFrame(benchmark::State& state) {
   for (int i = 0; i < int(6.0 * 48000.0 / 256.0); ++i) addBlock();
   graphics->DrawDirty();
   // At 48 kHz and blocks of 256, about six blocks arrive per graph frame.
-  // The graph draws at most every kGraphFrameMs: each iteration is one such frame.
-  IControl* history = graphics->GetControlWithTag(quillmere::editor::kHistoryGraphTag);
-  IControl* transfer = graphics->GetControlWithTag(quillmere::editor::kTransferGraphTag);
+  // The graph draws at most every kGraphFrameMs: each iteration is one such
+  // frame, the wait between them not counted.
   for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(int(quillmere::editor::kGraphFrameMs) + 1));
     for (int i = 0; i < 6; ++i) addBlock();
-    history->SetDirty(false);
-    transfer->SetDirty(false);
+    state.ResumeTiming();
     benchmark::DoNotOptimize(graphics->DrawDirty());
   }
   delegate.CloseWindow();
 }
-BENCHMARK(BM_GraphFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphFrame)->Arg(100)->Arg(200)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- through the module
 

@@ -216,7 +216,16 @@ void GraphPanelControl::Draw(IGfxContext& g) {
 
 // ---------------------------------------------------------------- the history
 
-HistoryGraphControl::HistoryGraphControl(GraphSource& source) : IControl(HistoryWindowRECT()), mSource(source) {}
+HistoryGraphControl::HistoryGraphControl(GraphSource& source) : IControl(HistoryWindowRECT()), mSource(source) {
+  SetAnimation([this](IControl*) { Scroll(); });
+}
+
+void HistoryGraphControl::Scroll() {
+  if (IsHidden() || !GetUI()) return;
+  if (mSource.LevelHistory().SlicesWritten() == mDrawnSlices || GraphClockMs() - mDrawnAtMs < kGraphFrameMs) return;
+  // Only the plot: the window round it stays as it is.
+  GetUI()->SetRectDirty(PlotRECT());
+}
 
 IRECT HistoryGraphControl::PlotRECT() const { return IRECT(mRECT.L + 2.f, mRECT.T + 2.f, mRECT.R - 24.f, mRECT.B - 2.f); }
 
@@ -232,11 +241,11 @@ float HistoryGraphControl::YForDb(double db) const {
 }
 
 bool HistoryGraphControl::IsDirty() const {
+  // New slices mark the plot alone (Scroll); the whole window redraws for a
+  // change of its own, the span or the threshold.
   if (IsHidden()) return false;
-  if (IControl::IsDirty() || mSource.GraphSeconds() != mDrawnSeconds ||
-      mSource.CurrentTransferCurve(false).thresholdDb != mDrawnThreshold)
-    return true;
-  return mSource.LevelHistory().SlicesWritten() != mDrawnSlices && GraphClockMs() - mDrawnAtMs >= kGraphFrameMs;
+  return mDirty.load(std::memory_order_relaxed) || mSource.GraphSeconds() != mDrawnSeconds ||
+         mSource.CurrentTransferCurve(false).thresholdDb != mDrawnThreshold;
 }
 
 void HistoryGraphControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
@@ -546,6 +555,26 @@ void HistoryGraphControl::Draw(IGfxContext& g) {
 
 TransferGraphControl::TransferGraphControl(GraphSource& source) : IControl(TransferWindowRECT()), mSource(source) {
   SetIgnoreMouse(true);
+  SetAnimation([this](IControl*) { TrackDot(); });
+}
+
+IRECT TransferGraphControl::DotRECT(const Live& live) const {
+  if (!live.hasPoint || !(live.inputDb > kGraphFloorDb)) return {};
+  const float x = XForDb(live.inputDb), y = YForDb(live.outputDb);
+  return IRECT(x - 5.5f, y - 5.5f, x + 5.5f, y + 5.5f);
+}
+
+void TransferGraphControl::TrackDot() {
+  if (IsHidden() || !GetUI() || !mDrawnOnce) return;
+  Live live = ReadLive();
+  if (!(live.curve == mDrawn.curve)) return;  // the whole window is drawn again (IsDirty)
+  if (live.hasPoint == mDrawn.hasPoint && live.inputDb == mDrawn.inputDb && live.outputDb == mDrawn.outputDb) return;
+  // Only where the dot was and where it goes.
+  const IRECT was = DotRECT(mDrawn), goes = DotRECT(live);
+  mDot = live;
+  mDotPending = true;
+  if (!was.Empty()) GetUI()->SetRectDirty(was);
+  if (!goes.Empty()) GetUI()->SetRectDirty(goes);
 }
 
 IRECT TransferGraphControl::PlotRECT() const { return mRECT.GetPadded(-8.f); }
@@ -579,17 +608,26 @@ bool TransferGraphControl::OperatingPoint(double& inputDb, double& outputDb) con
 }
 
 bool TransferGraphControl::IsDirty() const {
+  // The dot marks only where it moves (TrackDot); the curve's settings (and
+  // "All In"'s live ratio, at the graph's frame rate) the whole window.
   if (IsHidden()) return false;
-  if (IControl::IsDirty() || !mDrawnOnce) return true;
-  const Live live = ReadLive();
-  if (live == mDrawn) return false;
-  // The settings at once, the dot at the graph's frame rate.
-  return !(live.curve == mDrawn.curve) || GraphClockMs() - mDrawnAtMs >= kGraphFrameMs;
+  if (mDirty.load(std::memory_order_relaxed) || !mDrawnOnce) return true;
+  if (mSource.CurrentTransferCurve(true) == mDrawn.curve) return false;
+  // A setting at once; "All In"'s boost alone at the graph's frame rate.
+  return !(mSource.CurrentTransferCurve(false) == mDrawnResting) || GraphClockMs() - mDrawnAtMs >= kGraphFrameMs;
 }
 
 void TransferGraphControl::Draw(IGfxContext& g) {
-  const Live live = ReadLive();
+  // The dot where TrackDot saw it, so it lands inside the region it marked.
+  Live live = ReadLive();
+  if (mDotPending && mDot.curve == live.curve) {
+    live.inputDb = mDot.inputDb;
+    live.outputDb = mDot.outputDb;
+    live.hasPoint = mDot.hasPoint;
+  }
+  mDotPending = false;
   mDrawn = live;
+  mDrawnResting = mSource.CurrentTransferCurve(false);
   mDrawnOnce = true;
   mDrawnAtMs = GraphClockMs();
   const IRECT& r = mRECT;

@@ -153,6 +153,8 @@ class HistoryGraphControl : public trellis::gfx::IControl {
   void DrawKey(trellis::gfx::IGfxContext& g);
   trellis::gfx::IRECT SpansRECT() const;
   trellis::gfx::IRECT KeyRECT() const;
+  // Each display tick: new slices, at the graph's frame rate, mark the plot.
+  void Scroll();
   // The slices written since the last frame into the columns; false when the
   // picture must be drawn whole (nothing kept, or the history ran ahead).
   bool TakeNewSlices(int64_t& firstTouched);
@@ -174,8 +176,8 @@ class HistoryGraphControl : public trellis::gfx::IControl {
   double mTraceSeconds = 0.0, mTraceRate = 0.0, mFramesPerColumn = 1.0;
   uint64_t mSlicesTaken = 0;  // slices written that the columns hold
   int64_t mFramesTaken = 0;   // where the newest of them ends, in frames on the columns' clock
-  mutable uint64_t mDrawnSlices = ~uint64_t{0};
-  mutable double mDrawnSeconds = -1.0, mDrawnThreshold = 1e9;
+  uint64_t mDrawnSlices = ~uint64_t{0};
+  double mDrawnSeconds = -1.0, mDrawnThreshold = 1e9;
   double mDrawnAtMs = -1e9;
 };
 
@@ -206,12 +208,18 @@ class TransferGraphControl : public trellis::gfx::IControl {
     bool operator==(const Live&) const = default;
   };
   Live ReadLive() const;
+  // Each display tick: a dot that moved marks where it was and where it goes.
+  void TrackDot();
+  trellis::gfx::IRECT DotRECT(const Live& live) const;
 
   GraphSource& mSource;
   trellis::gfx::ILayerPtr mStatic;
-  mutable Live mDrawn{};
-  mutable bool mDrawnOnce = false;
+  Live mDrawn{};
+  TransferCurve mDrawnResting{};
+  bool mDrawnOnce = false;
   double mDrawnAtMs = -1e9;
+  Live mDot{};  // where TrackDot saw the dot, for the frame it marked
+  bool mDotPending = false;
 };
 
 // Milliseconds on the steady clock.

@@ -143,11 +143,14 @@ TEST_F(GraphPanelTest, DrawnOnlyWhenASliceArrivesAndNeverWhileHidden) {
   EXPECT_TRUE(graphics->DrawDirty());
   EXPECT_FALSE(graphics->DrawDirty()) << "nothing new: nothing drawn";
   Fill(0.01, -10.0, -10.0, -1.0);
-  // The history moves at the graph's own frame rate.
-  EXPECT_FALSE(History().IsDirty()) << "a new frame within " << kGraphFrameMs << " ms of the last";
+  // The history moves at the graph's own frame rate, drawing its plot only.
+  EXPECT_FALSE(graphics->DrawDirty()) << "a new frame within " << kGraphFrameMs << " ms of the last";
   WaitForTheNextGraphFrame();
-  EXPECT_TRUE(History().IsDirty());
-  EXPECT_TRUE(graphics->DrawDirty());
+  EXPECT_FALSE(History().IsDirty()) << "the window stays";
+  IRECTList drawn;
+  ASSERT_TRUE(graphics->IsDirty(drawn));
+  EXPECT_TRUE(History().PlotRECT().GetPadded(1.f).Contains(drawn.Bounds())) << "more than the plot drawn";
+  graphics->Draw(drawn);
   EXPECT_FALSE(graphics->DrawDirty());
 
   ShowGraphControls(*graphics, false);
@@ -191,12 +194,24 @@ TEST_F(GraphPanelTest, TheCurvesFollowTheSettingsAndTheDotTheNewestSlice) {
   ASSERT_TRUE(Transfer().OperatingPoint(in, out));
   EXPECT_NEAR(in, -6.0, 0.01);
   EXPECT_NEAR(out, source.curve.OutputDb(-6.0), 0.01);
-  WaitForTheNextGraphFrame();
-  EXPECT_TRUE(Transfer().IsDirty());
+  // The dot moving redraws only around it (the history scrolls besides).
+  EXPECT_FALSE(Transfer().IsDirty());
+  IRECTList drawn;
+  ASSERT_TRUE(graphics->IsDirty(drawn));
+  bool dotDrawn = false;
+  for (const IRECT& r : drawn) {
+    if (!Transfer().GetRECT().Intersects(r)) continue;
+    EXPECT_LT(r.W(), 16.f);
+    EXPECT_LT(r.H(), 16.f);
+    dotDrawn = dotDrawn || r.Contains(Transfer().XForDb(-6.0), Transfer().YForDb(source.curve.OutputDb(-6.0)));
+  }
+  EXPECT_TRUE(dotDrawn);
+  graphics->Draw(drawn);
 
   // "All In" drawn where its gain computer is: the live curve in the panel.
   source.liveCurve = TransferCurve::For(-30.0, 20.0, true, 3.0, 0.0, false);
   EXPECT_DOUBLE_EQ(source.liveCurve->ratio, 15.0);
+  WaitForTheNextGraphFrame();  // the boost moves it at the graph's frame rate
   EXPECT_TRUE(Transfer().IsDirty());
 }
 
