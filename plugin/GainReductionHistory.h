@@ -40,7 +40,7 @@ class GainReductionHistory {
   // at rates where kCapacity slices of 128 frames would not reach back
   // kCoverSeconds).
   static constexpr uint32_t kMinFrames = 128;
-  static constexpr size_t kCapacity = 8192;
+  static constexpr size_t kCapacity = 4096;
   static constexpr double kCoverSeconds = 10.5;
   // Levels are kept from kFloorDb up, in steps of 1/128 dB.
   static constexpr double kFloorDb = -240.0;

@@ -277,7 +277,7 @@ IRECT HistoryGraphControl::SpansRECT() const {
 
 IRECT HistoryGraphControl::KeyRECT() const {
   const IRECT p = PlotRECT();
-  return IRECT(p.L + 2.f, p.B - 13.f, p.L + 136.f, p.B - 2.f);
+  return IRECT(p.L + 2.f, p.B - 13.f, p.L + 108.f, p.B - 2.f);
 }
 
 void HistoryGraphControl::DrawSpans(IGfxContext& g, double seconds) {
