@@ -20,7 +20,6 @@ IColor Rgb(uint32_t rgb, int alpha = 255) {
   return IColor(alpha, int(rgb >> 16 & 0xff), int(rgb >> 8 & 0xff), int(rgb & 0xff));
 }
 constexpr uint32_t kPanelTop = 0xe6e1d8, kPanelBottom = 0xd2cbc0;
-constexpr uint32_t kInkSoft = 0x6d655e;
 constexpr uint32_t kEngraveDark = 0x9c948a, kEngraveLight = 0xf7f4ee;
 constexpr uint32_t kAccent = 0xe0662a, kAccentGlow = 0xffa060, kAmber = 0xf3a53c;
 constexpr uint32_t kGraphite = 0x2f2c2a, kGraphiteDark = 0x1a1817, kWindow = 0x171514;
@@ -32,7 +31,10 @@ constexpr const char* kMinus = "\xe2\x88\x92";
 // The face's plate ends in kPanelBottom; the panel carries on from a shade
 // between its two ends, so the seam reads as a fold, not a new surface.
 IColor PlateColour() {
-  return IColor(255, int((0xe6 + 2 * 0xd2) / 3), int((0xe1 + 2 * 0xcb) / 3), int((0xd8 + 2 * 0xc0) / 3));
+  const auto mix = [](uint32_t top, uint32_t bottom, int shift) {
+    return int(((top >> shift & 0xff) + 2 * (bottom >> shift & 0xff)) / 3);
+  };
+  return IColor(255, mix(kPanelTop, kPanelBottom, 16), mix(kPanelTop, kPanelBottom, 8), mix(kPanelTop, kPanelBottom, 0));
 }
 
 IText Caption(float size, const IColor& colour, EAlign align = kAlignNear, EVAlign valign = kVAlignMiddle) {
@@ -209,9 +211,6 @@ void GraphPanelControl::Draw(IGfxContext& g) {
     g.DrawLine(Rgb(kEngraveDark, 230), x - d, y, x, y - d, nullptr, 0.8f);
     g.DrawLine(Rgb(kEngraveLight, 230), x - d + 0.8f, y + 0.8f, x + 0.8f, y - d + 0.8f, nullptr, 0.8f);
   }
-  (void)kPanelTop;
-  (void)kPanelBottom;
-  (void)kInkSoft;
 }
 
 // ---------------------------------------------------------------- the history
