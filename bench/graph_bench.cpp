@@ -15,6 +15,9 @@
 //   editor (VANTOR_BENCH_MODULE=<a build without the graph> gives the same
 //   figure for it, so the closed graph's cost is the difference).
 //
+// - BM_GraphOpeningFrame: the editor's first frame with and without the
+//   graph open (offscreen): what the graph adds to opening.
+//
 // One iteration per run of BM_GraphWhilePlaying; each counter is a single
 // measurement. Run one scale per process for a cold start.
 #include <benchmark/benchmark.h>
@@ -98,6 +101,47 @@ void BM_GraphFrame(benchmark::State& state) {
   delegate.CloseWindow();
 }
 BENCHMARK(BM_GraphFrame)->Arg(100)->Arg(200)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+// The editor's first frame with the graph open, against the same editor
+// without it (Arg 0): the whole face and panel drawn, the graph's pictures
+// made anew, a full history in it. What opening with the graph adds to the
+// time to the first frame.
+void BM_GraphOpeningFrame(benchmark::State& state) {
+  ResourceDirectory resources{VANTOR_RESOURCES_DIR};
+  if (!resources.ok) {
+    state.SkipWithError("no resource folder");
+    return;
+  }
+  const bool shown = state.range(1) != 0;
+  TestEditorDelegate delegate;
+  TestGraphSource source;
+  source.shown = shown;
+  source.curve = quillmere::TransferCurve::For(-24.0, 8.0, false, 0.0, 0.0, false);
+  for (int i = 0; i < int(10.0 * 48000.0 / 256.0); ++i) {
+    const double inDb = -30.0 + 24.0 * std::fabs(std::sin(i * 0.01));
+    const double reduction = source.curve.ReductionDb(inDb);
+    source.history.Add(reduction, 256, {std::pow(10.0, inDb / 20.0), std::pow(10.0, inDb / 20.0),
+                                        std::pow(10.0, (inDb + reduction) / 20.0)});
+  }
+  const float scale = ScaleOf(state);
+  delegate.SetMakeGraphicsFunc([&]() -> IGfxContext* {
+    return new OffscreenGraphics(delegate, quillmere::editor::kEditorWidthPt, quillmere::editor::EditorHeightPt(shown),
+                                 scale);
+  });
+  delegate.SetLayoutFunc([&](IGfxContext* g) { quillmere::editor::LayoutEditor(*g, 0, &source, shown); });
+  delegate.OpenWindow(nullptr);
+  auto* graphics = static_cast<OffscreenGraphics*>(delegate.GetUI());
+  graphics->DrawAll();
+  for (auto _ : state) {
+    graphics->ForAllControlsFunc([](IControl* c) { c->OnRescale(); });  // the graph's pictures made anew
+    graphics->DrawAll();
+  }
+  delegate.CloseWindow();
+}
+BENCHMARK(BM_GraphOpeningFrame)
+    ->ArgsProduct({{100, 200}, {0, 1}})
+    ->ArgNames({"scale", "graph"})
+    ->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- through the module
 
