@@ -92,6 +92,9 @@ bool vantor::ResizeEditorForGraph(trellis::gfx::IGfxContext& g, bool show, bool 
     const int widthPx = int(float(int(float(g.Width()) * scale)) * pixels);
     const int heightPx = int(float(int(float(height) * scale)) * pixels);
     if (!RequestEditorSizeOrKeep(widthPx, heightPx)) return false;
+    // A host that answered at once with a size of its own for the new
+    // layout has had it applied (OnParentWindowResize): that size stands.
+    if (GraphShown() == show) return true;
   }
   mGraphShown.store(show ? 1 : 0, std::memory_order_release);
   editor::ShowGraphControls(g, show);
