@@ -222,8 +222,15 @@ HistoryGraphControl::HistoryGraphControl(GraphSource& source) : IControl(History
 void HistoryGraphControl::Scroll() {
   if (IsHidden() || !GetUI()) return;
   if (mSource.LevelHistory().SlicesWritten() == mDrawnSlices || GraphClockMs() - mDrawnAtMs < kGraphFrameMs) return;
-  // Only the plot: the window round it stays as it is.
+  // This frame takes the new slices (once, however many regions it draws
+  // the history in), and only the plot is drawn again.
+  mScrollDue = true;
   GetUI()->SetRectDirty(PlotRECT());
+}
+
+void HistoryGraphControl::ScrollInNextFrame() {
+  mScrollDue = true;
+  if (GetUI()) GetUI()->SetRectDirty(PlotRECT());
 }
 
 IRECT HistoryGraphControl::PlotRECT() const { return IRECT(mRECT.L + 2.f, mRECT.T + 2.f, mRECT.R - 24.f, mRECT.B - 2.f); }
@@ -451,10 +458,8 @@ void HistoryGraphControl::DrawColumns(IGfxContext& g, int64_t first, int64_t las
 void HistoryGraphControl::Draw(IGfxContext& g) {
   const double seconds = NearestGraphSpan(mSource.GraphSeconds());
   const TransferCurve curve = mSource.CurrentTransferCurve(false);
-  mDrawnSlices = mSource.LevelHistory().SlicesWritten();
   mDrawnSeconds = mSource.GraphSeconds();
   mDrawnThreshold = curve.thresholdDb;
-  mDrawnAtMs = GraphClockMs();
 
   // The parts that do not move are drawn once per scale (and span) and put
   // back as pictures.
@@ -487,7 +492,9 @@ void HistoryGraphControl::Draw(IGfxContext& g) {
   }
   int64_t firstTouched = INT64_MAX;
   bool whole = !mTraces || int64_t(mColumns.size()) != count || mTraceSeconds != seconds || mTraceRate != rate;
-  if (!whole) whole = !TakeNewSlices(firstTouched);
+  if (!whole && mScrollDue) whole = !TakeNewSlices(firstTouched);
+  if (whole || mScrollDue) mDrawnAtMs = GraphClockMs();
+  mScrollDue = false;
   if (whole) {
     mTraceRECT = IRECT(l / pixels, top / pixels, (l + float(count)) / pixels, bottom / pixels);
     mColumns.assign(size_t(count), Column{-1, 0.f, 0.f, 0.f});
@@ -508,6 +515,7 @@ void HistoryGraphControl::Draw(IGfxContext& g) {
   }
   if (first <= newest) DrawColumns(g, std::max<int64_t>(0, first), newest);
   mTraces = g.EndLayer();
+  mDrawnSlices = mSlicesTaken;
 
   // The window round the traces (which cover the rest of it): every pixel
   // of the history is put on screen once a frame.
@@ -564,14 +572,15 @@ IRECT TransferGraphControl::DotRECT(const Live& live) const {
 }
 
 void TransferGraphControl::TrackDot() {
-  if (IsHidden() || !GetUI() || !mDrawnOnce) return;
-  Live live = ReadLive();
-  if (!(live.curve == mDrawn.curve)) return;  // the whole window is drawn again (IsDirty)
-  if (live.hasPoint == mDrawn.hasPoint && live.inputDb == mDrawn.inputDb && live.outputDb == mDrawn.outputDb) return;
-  // Only where the dot was and where it goes.
-  const IRECT was = DotRECT(mDrawn), goes = DotRECT(live);
+  if (IsHidden() || !GetUI()) return;
+  const Live live = ReadLive();
+  if (live.hasPoint == mDot.hasPoint && live.inputDb == mDot.inputDb && live.outputDb == mDot.outputDb &&
+      live.curve.makeupDb == mDot.curve.makeupDb)
+    return;
+  // The dot of this frame, however many regions it draws the window in;
+  // only where it was and where it goes are drawn again.
+  const IRECT was = DotRECT(mDot), goes = DotRECT(live);
   mDot = live;
-  mDotPending = true;
   if (!was.Empty()) GetUI()->SetRectDirty(was);
   if (!goes.Empty()) GetUI()->SetRectDirty(goes);
 }
@@ -617,14 +626,12 @@ bool TransferGraphControl::IsDirty() const {
 }
 
 void TransferGraphControl::Draw(IGfxContext& g) {
-  // The dot where TrackDot saw it, so it lands inside the region it marked.
+  // The dot where this frame's TrackDot saw it, so it lands inside the
+  // regions it marked.
   Live live = ReadLive();
-  if (mDotPending && mDot.curve == live.curve) {
-    live.inputDb = mDot.inputDb;
-    live.outputDb = mDot.outputDb;
-    live.hasPoint = mDot.hasPoint;
-  }
-  mDotPending = false;
+  live.inputDb = mDot.inputDb;
+  live.outputDb = mDot.outputDb;
+  live.hasPoint = mDot.hasPoint;
   mDrawn = live;
   mDrawnResting = mSource.CurrentTransferCurve(false);
   mDrawnOnce = true;

@@ -127,6 +127,11 @@ class HistoryGraphControl : public trellis::gfx::IControl {
   void OnRescale() override { ForgetPictures(); }
   void OnResize() override { ForgetPictures(); }
 
+  // The next frame takes the new slices whenever it comes, as a display
+  // tick does once the graph's frame time has passed (tests draw frames
+  // faster than that).
+  void ScrollInNextFrame();
+
   // Where the plot's levels go and the span choices' click areas (points).
   trellis::gfx::IRECT PlotRECT() const;
   trellis::gfx::IRECT SpanChoiceRECT(size_t index) const;
@@ -179,6 +184,7 @@ class HistoryGraphControl : public trellis::gfx::IControl {
   uint64_t mDrawnSlices = ~uint64_t{0};
   double mDrawnSeconds = -1.0, mDrawnThreshold = 1e9;
   double mDrawnAtMs = -1e9;
+  bool mScrollDue = false;  // this frame takes the slices written since the last
 };
 
 // The transfer curve over the input level, with the threshold and a dot at
@@ -218,8 +224,7 @@ class TransferGraphControl : public trellis::gfx::IControl {
   TransferCurve mDrawnResting{};
   bool mDrawnOnce = false;
   double mDrawnAtMs = -1e9;
-  Live mDot{};  // where TrackDot saw the dot, for the frame it marked
-  bool mDotPending = false;
+  Live mDot{};  // where this frame's TrackDot saw the dot
 };
 
 // Milliseconds on the steady clock.

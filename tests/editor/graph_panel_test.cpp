@@ -101,7 +101,7 @@ TEST_F(GraphPanelTest, ScrollingShowsWhatDrawingTheHistoryWholeShows) {
   };
   for (int frame = 0; frame < 400; ++frame) {
     add(1 + frame % 5);
-    History().SetDirty(false);  // a frame each time, however fast they come
+    History().ScrollInNextFrame();  // a frame each time, however fast they come
     graphics->DrawDirty();
   }
   const float s = 1.5f;
@@ -134,6 +134,50 @@ TEST_F(GraphPanelTest, ScrollingShowsWhatDrawingTheHistoryWholeShows) {
     }
   }
   EXPECT_LT(double(differing) / double(scrolled.size()), 0.02) << differing << " of " << scrolled.size();
+}
+
+// The dot redraws only where it was and where it goes: after it has moved
+// for many frames the window is what drawing it whole shows, no trace of
+// the places it passed and no part of it cut off.
+TEST_F(GraphPanelTest, TheMovingDotLeavesNothingBehind) {
+  ASSERT_NO_FATAL_FAILURE(Open(2.f));
+  source.curve = TransferCurve::For(-30.0, 4.0, false, 0.0, 0.0, false);
+  graphics->DrawAll();
+  for (int frame = 0; frame < 120; ++frame) {
+    const double inDb = -50.0 + 45.0 * (0.5 - 0.5 * std::cos(frame * 0.21));
+    Fill(0.006, inDb, inDb, source.curve.ReductionDb(inDb));
+    graphics->DrawDirty();
+  }
+  const float s = 2.f;
+  const IRECT window = Transfer().GetRECT();
+  const auto picture = [&](OffscreenGraphics& g) {
+    std::vector<uint32_t> pixels;
+    for (int y = int(window.T * s); y < int(window.B * s); ++y)
+      for (int x = int(window.L * s); x < int(window.R * s); ++x) pixels.push_back(g.PixelAt(x, y));
+    return pixels;
+  };
+  const std::vector<uint32_t> moved = picture(*graphics);
+  TestEditorDelegate whole;
+  whole.SetMakeGraphicsFunc([&]() -> IGfxContext* { return new OffscreenGraphics(whole, kEditorWidthPt, EditorHeightPt(true), s); });
+  whole.SetLayoutFunc([this](IGfxContext* g) { LayoutEditor(*g, 0, &source, true); });
+  ASSERT_TRUE(whole.OpenWindow(nullptr));
+  auto* wholeGraphics = static_cast<OffscreenGraphics*>(whole.GetUI());
+  wholeGraphics->DrawDirty();
+  const std::vector<uint32_t> drawnWhole = picture(*wholeGraphics);
+  whole.CloseWindow();
+  ASSERT_EQ(moved.size(), drawnWhole.size());
+  size_t differing = 0;
+  // Redrawn in small regions, cairo may rasterise an anti-aliased edge a few
+  // levels differently; a dot left behind or cut off differs by far more.
+  size_t firstDiff = 0;
+  for (size_t i = 0; i < moved.size(); ++i) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int(moved[i] >> shift & 0xff) - int(drawnWhole[i] >> shift & 0xff)));
+    if (most > 16 && differing++ == 0) firstDiff = i;
+  }
+  const int w = int(window.R * s) - int(window.L * s);
+  EXPECT_EQ(differing, 0u) << "first at (" << firstDiff % size_t(w) << ", " << firstDiff / size_t(w) << ") of the window: "
+                           << std::hex << moved[firstDiff] << " after moving, " << drawnWhole[firstDiff] << " drawn whole";
 }
 
 TEST_F(GraphPanelTest, DrawnOnlyWhenASliceArrivesAndNeverWhileHidden) {
