@@ -1087,6 +1087,16 @@ void IGfxContext::StartLayer(IControl* control, const IRECT& bounds, bool cachea
   SetClipRegion(bounds);
 }
 
+void IGfxContext::ResumeLayer(ILayerPtr layer) {
+  if (!layer) return;
+  const IRECT bounds = layer->bounds;
+  mLayers.push_back(layer.release());
+  UpdateLayer();
+  PathTransformReset();
+  PathClear();
+  SetClipRegion(bounds);
+}
+
 ILayerPtr IGfxContext::EndLayer() {
   if (mLayers.empty()) return nullptr;
   ILayerPtr layer(mLayers.back());

@@ -296,8 +296,11 @@ class IGfxContext {
   void PathTransformRotate(float degrees);
   const IMatrix& GetTransformMatrix() const { return mTransform; }
 
-  // Offscreen layers: StartLayer makes a new image the drawing target.
+  // Offscreen layers: StartLayer makes a new image the drawing target;
+  // ResumeLayer makes one that EndLayer gave back the target again, its
+  // picture kept, to draw more into it (it must be of the current scale).
   void StartLayer(IControl* control, const IRECT& bounds, bool cacheable = false);
+  void ResumeLayer(ILayerPtr layer);
   ILayerPtr EndLayer();
   void DrawLayer(const ILayerPtr& layer, const IBlend* blend = nullptr);
 

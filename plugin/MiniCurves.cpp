@@ -1,8 +1,9 @@
 // The two curves a host may draw for Vantor in its mixer or device strip: the
 // static transfer curve (output over input level, for the current Threshold,
 // Ratio, Compensation and Auto Makeup; Parallel and Impetus left out, and All
-// In drawn at 12:1, the ratio it rests on) and the gain reduction of the last
-// seconds, from the history the audio thread keeps.
+// In drawn at 12:1, the ratio it rests on; TransferCurve.h, which the editor
+// draws too) and the gain reduction of the last seconds, from the history the
+// audio thread keeps (GainReductionHistory.h).
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -44,19 +45,15 @@ bool vantor::MiniCurveAxisNames(uint32_t index, const char** x, const char** y) 
   return false;
 }
 
-double vantor::StaticOutputDb(double inputDb) const {
-  // What the signal path settles to for a steady level: the level above the
-  // threshold reduced by (R - 1) / R, plus makeup as the signal path computes it.
-  const double threshold = mThresholdTarget;
-  const double ratio = mAllIn ? 12.0 : static_cast<double>(mRatio);
-  const double over = std::max(0.0, inputDb - threshold);
-  double makeup = mCompensationTarget;
-  if (mAutoMakeupOn) {
-    const double divisor = mRatio - 1.0 > 1.0 ? mRatio - 1.0 : 1.0;
-    makeup += 0.5 * (std::fabs(threshold) - std::fabs(threshold) / divisor);
-  }
-  return inputDb - over * (ratio - 1.0) / ratio + makeup;
+quillmere::TransferCurve vantor::CurrentTransferCurve(bool live) const {
+  // The targets the signal path glides to (the host's modulation included).
+  return quillmere::TransferCurve::For(mThresholdTarget, mRatio, mAllIn,
+                                       live ? mAllInBoostShown.load(std::memory_order_relaxed) : 0.0,
+                                       mCompensationTarget, mAutoMakeupOn);
 }
+
+// What the signal path settles to for a steady level, "All In" at rest.
+double vantor::StaticOutputDb(double inputDb) const { return CurrentTransferCurve(false).OutputDb(inputDb); }
 
 bool vantor::RenderMiniCurve(uint32_t index, clap_mini_curve_display_curve_data& curve) noexcept {
   if (index == kTransfer) {
@@ -99,5 +96,8 @@ bool vantor::RenderMiniCurve(uint32_t index, clap_mini_curve_display_curve_data&
 
 void vantor::OnHostBlockEnd(int nFrames) {
   PublishGainAdjustment(mGainReductionDb);
-  mGainReductionHistory.Add(mGainReductionDb, static_cast<uint32_t>(nFrames));
+  mGainReductionHistory.Add(mGainReductionDb, static_cast<uint32_t>(nFrames),
+                            {mBlockPeaks.input, mBlockPeaks.detector, mBlockPeaks.output});
+  mBlockPeaks = {};
+  mAllInBoostShown.store(mBoost, std::memory_order_relaxed);
 }

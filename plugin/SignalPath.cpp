@@ -393,8 +393,9 @@ void vantor::FilterDetector(const DetectorSettings& s, int n) {
 void vantor::FollowEnvelopes(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
   quillmere::chunk::EnvelopeState state{mInputLevel, mEnvelopeDb, mBoost, mMeterLevel};
+  // The block's peaks for the level history (OnHostBlockEnd) rise in the same loop.
   mChunkKernels->followEnvelopes(s.envelopeCoefficients, state, c.inputPeak, c.overDb, c.envelopeDb, c.boost, n,
-                                 c.meterInput, c.pendingMeterFrames);
+                                 c.meterInput, c.pendingMeterFrames, &mBlockPeaks, c.level, c.pendingOutputPeak);
   c.pendingMeterFrames = 0;
   mInputLevel = state.inputLevel;
   mEnvelopeDb = state.envelopeDb;
@@ -434,11 +435,16 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   if (s.stereoIn && s.outR) std::copy_n(c.outR, n, s.outR + first);
 
   // What the lower meter follows: the louder output (a NaN reads as 0), or
-  // the gain reduction without makeup.
-  if (s.meterMode == 0)
+  // the gain reduction without makeup; the level history takes the output's
+  // peak from the same frames.
+  if (s.meterMode == 0) {
     k.finitePeak(c.outL, s.stereoIn ? c.outR : c.outL, c.meterInput, n);
-  else
+    c.pendingOutputPeak = c.meterInput;
+  } else {
     std::copy_n(c.gainReductionLinear, n, c.meterInput);
+    k.finitePeak(c.outL, s.stereoIn ? c.outR : c.outL, c.outputPeak, n);
+    c.pendingOutputPeak = c.outputPeak;
+  }
   c.pendingMeterFrames = n;
 }
 
@@ -451,7 +457,7 @@ void vantor::CatchUpMeterLevel() {
   k.meterRelease = mMeterEnvelope.getReleaseCoef();
   quillmere::chunk::EnvelopeState state{mInputLevel, mEnvelopeDb, mBoost, mMeterLevel};
   mChunkKernels->followEnvelopes(k, state, nullptr, nullptr, nullptr, nullptr, 0, c.meterInput,
-                                 c.pendingMeterFrames);
+                                 c.pendingMeterFrames, &mBlockPeaks, nullptr, c.pendingOutputPeak);
   c.pendingMeterFrames = 0;
   mMeterLevel = state.meterLevel;
 }

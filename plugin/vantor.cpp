@@ -144,6 +144,7 @@ void vantor::OnActivate(bool active) {
   const size_t maxBlock = static_cast<size_t>(std::max(1, GetBlockSize()));
   for (auto& buffer : mBypassOutput) buffer.assign(maxBlock, 0.0);
   SetupOversampling();
+  mGainReductionHistory.SetSampleRate(GetSampleRate());
 }
 
 void vantor::OnReset() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,7 +12,9 @@
 
 #include "plugin/GainReductionHistory.h"
 #include "plugin/GainReductionPicture.h"
+#include "plugin/TransferCurve.h"
 #include "plugin/editor/CompareButtonsControl.h"
+#include "plugin/editor/GraphPanel.h"
 #include "plugin/presets/LoadedPreset.h"
 #include "plugin/Oversampler.h"
 #include "plugin/presets/PresetBrowser.h"
@@ -30,7 +33,8 @@ using Plugin = IClapPlugin;
 
 class vantor final : public trellis::Plugin,
                      public quillmere::PresetBrowser,
-                     public quillmere::editor::CompareSwitcher {
+                     public quillmere::editor::CompareSwitcher,
+                     public quillmere::editor::GraphSource {
  public:
   using trellis::Plugin::OnParamChange;
 
@@ -102,6 +106,35 @@ class vantor final : public trellis::Plugin,
   bool MiniCurvesAreDynamic() const noexcept override { return true; }
   // The static transfer curve: the settled output level for a steady input level.
   double StaticOutputDb(double inputDb) const;
+
+  // The editor's graph (GraphHooks.cpp) and what it shows (any thread): the
+  // transfer curve of the current settings, "All In" at rest or, `live`,
+  // where its gain computer is now; and the level history.
+  quillmere::TransferCurve CurrentTransferCurve(bool live) const override;
+  const GainReductionHistory& LevelHistory() const override { return mGainReductionHistory; }
+  // Main thread: shows or hides the graph below the face. With the editor
+  // open the window grows or shrinks by the panel, asking the host first (a
+  // host that refuses keeps it as it was: false). The choice is remembered
+  // for editors opened later, with the display scale.
+  bool ShowGraph(bool show);
+  bool GraphShown() const override;
+  // Main thread: the history's span, 2.5, 5 or 10 s (remembered too).
+  void SetGraphSeconds(double seconds);
+  double GraphSeconds() const override;
+  // Display thread: the graph's controls ask; the main thread carries out.
+  void RequestGraphShown(bool show) override;
+  void RequestGraphSeconds(double seconds) override;
+  // The whole-plugin menu's "Show Graph" / "Hide Graph".
+  bool HasGraphPanel() const override { return true; }
+  bool GraphPanelShown() const override { return GraphShown(); }
+  bool ShowGraphPanel(bool show) override { return ShowGraph(show); }
+  // The editor's height at opening, and the sizes a host may give it,
+  // follow the graph's state.
+  int EditorHeightAtOpening(int layoutHeightPt) const override;
+  bool ConstrainEditorResize(int& width, int& height) const override;
+  // A host that sizes the window to a scale of the face with or without the
+  // graph opens or closes it.
+  void OnParentWindowResize(int widthPx, int heightPx) override;
 
   // The "All In" boost falls back towards 0 between transients with this time
   // constant, so the ratio relaxes to 12:1 once the program calms down.
@@ -253,6 +286,10 @@ class vantor final : public trellis::Plugin,
     // before the meter's ballistics change).
     alignas(64) double meterInput[kChunkFrames];
     int pendingMeterFrames = 0;
+    // The output peaks of those frames, for the level history: meterInput
+    // itself while the lower meter shows the output, else outputPeak.
+    alignas(64) double outputPeak[kChunkFrames];
+    const double* pendingOutputPeak = nullptr;
     // While every control is settled, the first four arrays hold the values
     // that follow from these in every frame.
     struct Constants {
@@ -319,8 +356,27 @@ class vantor final : public trellis::Plugin,
   bool mOfflineState = false;
   bool mHiResForced = false;
 
-  // the last seconds of gain reduction, for the host's history curve
+  // The last seconds of levels and gain reduction, for the host's history
+  // curve, the editor's graph and the LV2 inline display; the block's peaks
+  // (audio thread) gathered for it in the envelope loop.
   GainReductionHistory mGainReductionHistory;
   // and for the host's strip picture
   GainReductionPicture mGainReductionPicture;
+  quillmere::chunk::PeakState mBlockPeaks{};
+  // The "All In" boost at the end of the last block, for the graph's curve.
+  std::atomic<double> mAllInBoostShown{0.0};
+  // An editor without the running instance (ShowMeterLevels): when the meter
+  // levels came last, for the history it makes of them.
+  std::chrono::steady_clock::time_point mLastMeterReport{};
+
+  // The graph's state (GraphHooks.cpp), read from the preferences when first
+  // needed; written on the main thread.
+  void LoadGraphPreferences() const;
+  void SaveGraphPreferences() const;
+  // Under the window's lock: resizes the open editor for the graph (asking
+  // the host first, unless the host set the size) and shows or hides the
+  // panel; false when the host refused the size.
+  bool ResizeEditorForGraph(trellis::gfx::IGfxContext& g, bool show, bool askHost);
+  mutable std::atomic<int> mGraphShown{-1};  // -1: not read yet
+  mutable std::atomic<double> mGraphSeconds{quillmere::editor::kDefaultGraphSeconds};
 };

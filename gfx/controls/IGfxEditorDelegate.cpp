@@ -176,7 +176,7 @@ void* IGfxEditorDelegate::OpenWindow(void* parent) {
     mGraphics = CreateGraphics();
     if (!mGraphics) return nullptr;
     if (mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.f) {
-      mGraphics->Resize(mLastWidth, mLastHeight, mLastScale, true);
+      mGraphics->Resize(mLastWidth, EditorHeightAtOpening(mLastHeight), mLastScale, true);
     }
     if (mScreenScale != 1.f) mGraphics->SetScreenScale(mScreenScale);
     mEditorOpen.store(true, std::memory_order_release);

@@ -83,6 +83,12 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   void ResetAllParamsToDefaultFromUI();
   // A notice over the middle of the editor; a click closes it.
   void ShowAboutBox();
+  // The editor's graph panel, for the whole-plugin menu ("Show Graph" /
+  // "Hide Graph"): none by default. ShowGraphPanel is false when nothing
+  // changed (the host refused the size).
+  virtual bool HasGraphPanel() const { return false; }
+  virtual bool GraphPanelShown() const { return false; }
+  virtual bool ShowGraphPanel(bool /*show*/) { return false; }
   // The host's indication of a parameter, drawn over its control.
   void SetParamIndication(int paramIdx, const ParamIndication& indication);
   ParamIndication ParamIndicationOf(int paramIdx) const;
@@ -115,6 +121,10 @@ class IGfxEditorDelegate : public trellis::IEditorDelegate, public IGfxContextDe
   // Main thread: the draw scale an editor opens at before any has been open
   // in this instance (a plug-in may remember one per user).
   virtual float InitialDrawScale() const { return 1.f; }
+  // Main thread: the height in points of an editor opened now: the last
+  // editor's in this instance, else `layoutHeightPt` (a plug-in whose layout
+  // grows, as by a panel, says its own).
+  virtual int EditorHeightAtOpening(int layoutHeightPt) const { return mLastHeight > 0 ? mLastHeight : layoutHeightPt; }
 
  protected:
   // Display timer thread: asks the host to pop up its menu for the parameter

@@ -23,6 +23,15 @@ struct EnvelopeState {
   double meterLevel;  // lower meter envelope
 };
 
+// The peaks the level history keeps, raised frame by frame in the envelope
+// loop: its serial chain leaves room for them (a pass of their own would
+// cost the signal path a few per cent). Cleared by the caller.
+struct PeakState {
+  double input;     // over inputPeak
+  double detector;  // over the detector's level
+  double output;    // over the output peaks of the lower meter's frames
+};
+
 struct EnvelopeCoefficients {
   double inAttack, inRelease;
   double attack, release;  // level envelope
@@ -67,9 +76,12 @@ struct Kernels {
   // otherwise. The lower meter follows meterInput over its own meterFrames
   // frames in the same loop (the recursions are independent, so their
   // latencies overlap). Writes envelopeDb[i] and boost[i] for i < n.
+  // With `peaks`, also raises peaks->input over inputPeak[i] and
+  // peaks->detector over level[i] (i < n), and peaks->output over
+  // outputPeak[i] (i < meterFrames).
   void (*followEnvelopes)(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak,
                           const double* over, double* envelopeDb, double* boost, int n, const double* meterInput,
-                          int meterFrames) noexcept;
+                          int meterFrames, PeakState* peaks, const double* level, const double* outputPeak) noexcept;
   // gainReductionDb[i] = -envelopeDb[i] (R - 1) / R with R = ratio, or
   // 12 + boost[i] when boost is not null ("All In"); expArg[i] is it times
   // ln(10) / 20, the exponent of the linear gain reduction.

@@ -114,15 +114,25 @@ void LevelAboveThreshold(const double* level, const double* logLevel, const doub
 // The envelope, the input meter and the lower meter step together in the
 // lanes of one vector, so each frame costs one chain of dependent operations
 // rather than three side by side competing for the same units. The boost
-// depends on the envelope's previous value and stays scalar.
-void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, const double* over,
-                     double* __restrict envelopeDb, double* __restrict boost, int n, const double* meterInput,
-                     int meterFrames) noexcept {
+// depends on the envelope's previous value and stays scalar. The peaks, when
+// asked for, are chains of their own beside it, which the loop's latency
+// hides.
+template <bool kPeaks>
+void FollowEnvelopesWith(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak,
+                         const double* over, double* __restrict envelopeDb, double* __restrict boost, int n,
+                         const double* meterInput, int meterFrames, PeakState* peaks, const double* level,
+                         const double* outputPeak) noexcept {
   const EnvelopeCoefficients c = k;
   double boostNow = state.boost;
   auto boostStep = [&](double target, double previous) {
     boostNow = target - previous > 5.0 ? MulAdd(boostNow - 4.0, c.boostRise, 4.0) : boostNow * c.boostFall;
   };
+  double inMax = 0.0, detectorMax = 0.0, outMax = 0.0;
+  if constexpr (kPeaks) {
+    inMax = peaks->input;
+    detectorMax = peaks->detector;
+    outMax = peaks->output;
+  }
   const int both = n < meterFrames ? n : meterFrames;
   // Lanes: input meter, level envelope, lower meter, unused (stays 0).
   const Pole<Lanes4> attack = MakePole(Lanes4{c.inAttack, c.attack, c.meterAttack, 0.0});
@@ -136,6 +146,11 @@ void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const 
     boostStep(target, previous);
     envelopeDb[i] = levels[1];
     boost[i] = boostNow;
+    if constexpr (kPeaks) {
+      inMax = Max(inMax, inputPeak[i]);
+      detectorMax = Max(detectorMax, level[i]);
+      outMax = Max(outMax, outputPeak[i]);
+    }
   }
   double inputLevel = levels[0];
   double envelope = levels[1];
@@ -148,10 +163,28 @@ void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const 
     boostStep(target, previous);
     envelopeDb[i] = envelope;
     boost[i] = boostNow;
+    if constexpr (kPeaks) {
+      inMax = Max(inMax, inputPeak[i]);
+      detectorMax = Max(detectorMax, level[i]);
+    }
   }
-  for (; i < meterFrames; ++i)
+  for (; i < meterFrames; ++i) {
     meterLevel = FollowStep(meterLevel, meterInput[i], MakePole(c.meterAttack), MakePole(c.meterRelease));
+    if constexpr (kPeaks) outMax = Max(outMax, outputPeak[i]);
+  }
   state = EnvelopeState{inputLevel, envelope, boostNow, meterLevel};
+  if constexpr (kPeaks) *peaks = PeakState{inMax, detectorMax, outMax};
+}
+
+void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, const double* over,
+                     double* __restrict envelopeDb, double* __restrict boost, int n, const double* meterInput,
+                     int meterFrames, PeakState* peaks, const double* level, const double* outputPeak) noexcept {
+  if (peaks)
+    FollowEnvelopesWith<true>(k, state, inputPeak, over, envelopeDb, boost, n, meterInput, meterFrames, peaks, level,
+                              outputPeak);
+  else
+    FollowEnvelopesWith<false>(k, state, inputPeak, over, envelopeDb, boost, n, meterInput, meterFrames, nullptr,
+                               nullptr, nullptr);
 }
 
 void GainReduction(const double* envelopeDb, const double* boost, double ratio, double* __restrict gainReductionDb,

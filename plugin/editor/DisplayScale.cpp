@@ -1,4 +1,4 @@
-// Reading and writing the display-scale preference file.
+// Reading and writing the display-scale and graph preference files.
 #include "plugin/editor/DisplayScale.h"
 
 #include <pwd.h>
@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kVendorSubPath = "/Quillmere Audio/Preferences/";
 constexpr const char* kFileSuffix = "-display-scale.txt";
+constexpr const char* kGraphFileSuffix = "-graph.txt";
 
 const char* NonEmptyEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -67,20 +68,6 @@ std::string GetPreferencesDirectory() {
   return base + kVendorSubPath;
 }
 
-std::string GetDisplayScalePath(const char* identifier) {
-  if (!identifier || !*identifier) return {};
-  std::string name = identifier;
-  for (char& c : name) {
-    switch (c) {
-      case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*': c = '_'; break;
-      default: break;
-    }
-  }
-  const std::string directory = GetPreferencesDirectory();
-  if (directory.empty()) return {};
-  return directory + name + kFileSuffix;
-}
-
 bool LoadDisplayScale(const char* identifier, float& scale) {
   const std::string path = GetDisplayScalePath(identifier);
   if (path.empty() || !IsRegularFile(path)) return false;
@@ -103,10 +90,12 @@ bool LoadDisplayScale(const char* identifier, float& scale) {
   return true;
 }
 
-bool SaveDisplayScale(const char* identifier, float scale) {
-  if (!std::isfinite(scale) || scale <= 0.f) return false;
+namespace {
+
+// Writes `text` to the preference file at `path`, creating the directory
+// chain; never replaces anything but a regular file.
+bool WritePreferenceFile(const std::string& path, const std::string& text) {
   const std::string directory = GetPreferencesDirectory();
-  const std::string path = GetDisplayScalePath(identifier);
   if (directory.empty() || path.empty()) return false;
 
   // Every ancestor first, then the directory itself.
@@ -120,9 +109,84 @@ bool SaveDisplayScale(const char* identifier, float scale) {
   if (ExistsAsNonRegularFile(path)) return false;
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) return false;
-  const bool written = std::fprintf(file, "%.4f\n", double(scale)) > 0;
+  const bool written = std::fputs(text.c_str(), file) >= 0;
   const bool closed = std::fclose(file) == 0;
   return written && closed;
+}
+
+// The file name for `identifier` with `suffix`, characters that file systems
+// refuse replaced by "_"; empty when either is empty.
+std::string PreferencePath(const char* identifier, const char* suffix) {
+  if (!identifier || !*identifier) return {};
+  std::string name = identifier;
+  for (char& c : name) {
+    switch (c) {
+      case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*': c = '_'; break;
+      default: break;
+    }
+  }
+  const std::string directory = GetPreferencesDirectory();
+  if (directory.empty()) return {};
+  return directory + name + suffix;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t first = 0, last = s.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(s[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(s[last - 1]))) --last;
+  return s.substr(first, last - first);
+}
+
+}  // namespace
+
+std::string GetDisplayScalePath(const char* identifier) { return PreferencePath(identifier, kFileSuffix); }
+
+bool SaveDisplayScale(const char* identifier, float scale) {
+  if (!std::isfinite(scale) || scale <= 0.f) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f\n", double(scale));
+  return WritePreferenceFile(GetDisplayScalePath(identifier), text);
+}
+
+std::string GetGraphPreferencesPath(const char* identifier) { return PreferencePath(identifier, kGraphFileSuffix); }
+
+bool ParseGraphPreferences(const std::string& text, GraphPreferences& prefs) {
+  const size_t end = text.find('\n');
+  std::string first = Trimmed(text.substr(0, end));
+  for (char& c : first) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (first != "shown" && first != "hidden") return false;
+  GraphPreferences parsed = prefs;
+  parsed.shown = first == "shown";
+  if (end != std::string::npos) {
+    const std::string second = Trimmed(text.substr(end + 1, text.find('\n', end + 1) - end - 1));
+    const char* begin = second.c_str();
+    char* stop = nullptr;
+    errno = 0;
+    const double seconds = second.empty() ? 0.0 : std::strtod(begin, &stop);
+    const bool whole = !second.empty() && stop && *stop == '\0' && errno != ERANGE;
+    if (whole && std::isfinite(seconds) && seconds > 0.0) parsed.seconds = seconds;
+  }
+  prefs = parsed;
+  return true;
+}
+
+bool LoadGraphPreferences(const char* identifier, GraphPreferences& prefs) {
+  const std::string path = GetGraphPreferencesPath(identifier);
+  if (path.empty() || !IsRegularFile(path)) return false;
+  std::ifstream file(path);
+  if (!file) return false;
+  // Two short lines; a longer file is not one of ours.
+  std::string text(256, '\0');
+  file.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(file.gcount()));
+  return ParseGraphPreferences(text, prefs);
+}
+
+bool SaveGraphPreferences(const char* identifier, const GraphPreferences& prefs) {
+  if (!std::isfinite(prefs.seconds) || prefs.seconds <= 0.0) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s\n%g\n", prefs.shown ? "shown" : "hidden", prefs.seconds);
+  return WritePreferenceFile(GetGraphPreferencesPath(identifier), text);
 }
 
 }  // namespace quillmere::prefs

@@ -1,5 +1,5 @@
-// The editor's remembered draw scale: one small text file per user and per
-// plug-in identifier under the user's configuration directory.
+// The editor's remembered draw scale and graph: small text files per user and
+// per plug-in identifier under the user's configuration directory.
 #pragma once
 
 #include <string>
@@ -21,5 +21,23 @@ bool LoadDisplayScale(const char* identifier, float& scale);
 // Main thread. Writes "%.4f\n", creating the directory chain; false when the
 // scale is not positive and finite or any step fails.
 bool SaveDisplayScale(const char* identifier, float scale);
+
+// The editor's graph, remembered beside the display scale in a file of its
+// own, "<identifier>-graph.txt" (so the scale's file keeps its one line):
+// "shown" or "hidden" on the first line, the history's span in seconds on
+// the second.
+struct GraphPreferences {
+  bool shown = false;
+  double seconds = 5.0;
+};
+std::string GetGraphPreferencesPath(const char* identifier);
+// Main thread. Parses a file's text: true when its first line says "shown"
+// or "hidden" (any case, spaces around); a second line with a positive
+// finite number sets the span, anything else leaves it.
+bool ParseGraphPreferences(const std::string& text, GraphPreferences& prefs);
+// Main thread. True when the file was read and parsed; `prefs` untouched otherwise.
+bool LoadGraphPreferences(const char* identifier, GraphPreferences& prefs);
+// Main thread. Writes both lines, creating the directory chain.
+bool SaveGraphPreferences(const char* identifier, const GraphPreferences& prefs);
 
 }  // namespace quillmere::prefs

@@ -16,6 +16,7 @@
 #include "gfx/controls/IOdometerControl.h"
 #include "gfx/controls/IRasterScaleCornerDragControl.h"
 #include "plugin/editor/DisplayScale.h"
+#include "plugin/editor/GraphPanel.h"
 #include "plugin/ParameterTable.h"
 #include "trellis/paths/ResourceLookup.h"
 
@@ -116,7 +117,7 @@ std::string ShowArtworkProblem(IGfxContext& g, const std::vector<std::string>& f
 
 }  // namespace
 
-std::string LayoutEditor(IGfxContext& g, int meterMode) {
+std::string LayoutEditor(IGfxContext& g, int meterMode, GraphSource* graph, bool graphShown) {
   g.EnableMouseOver(true);
   const bool fontLoaded = g.LoadFont(kFontID, "Roboto-Regular.ttf");
 
@@ -181,6 +182,8 @@ std::string LayoutEditor(IGfxContext& g, int meterMode) {
   g.AttachControl(new IOdometerControl(204.f, 116.f, kDigitWidthPt, digits, 4, 0), kReleaseDisplayTag);
   g.AttachControl(new IOdometerControl(199.f, 179.f, kDigitWidthPt, digits, 3, 0), kImpetusDisplayTag);
 
+  // Under the grip, which stays in the editor's corner however tall it is.
+  if (graph) AttachGraph(g, *graph, graphShown);
   g.AttachControl(new IRasterScaleCornerDragControl());
   return {};
 }

@@ -27,12 +27,17 @@ enum EControlTags { kUpperMeterTag = 0, kLowerMeterTag = 1, kAttackDisplayTag = 
 // when none is stored.
 float LoadEditorDrawScale();
 
+class GraphSource;
+
 // Fills `g` with the editor's controls. `meterMode` is the Meter parameter's
-// value when the editor opens: it picks the lower meter's map. When a bitmap
-// or the font cannot be loaded, the editor shows a message saying so instead
-// of its controls, and that message is returned (one line); empty when the
-// editor is whole.
-std::string LayoutEditor(trellis::gfx::IGfxContext& g, int meterMode);
+// value when the editor opens: it picks the lower meter's map. With a `graph`
+// source, the face's curve picture is drawn live and the graph's toggle and
+// panel (GraphPanel.h) are attached, the panel shown when `graphShown`;
+// without one the face keeps its artwork. When a bitmap or the font cannot
+// be loaded, the editor shows a message saying so instead of its controls,
+// and that message is returned (one line); empty when the editor is whole.
+std::string LayoutEditor(trellis::gfx::IGfxContext& g, int meterMode, GraphSource* graph = nullptr,
+                         bool graphShown = false);
 
 // What the editor says when it cannot load its artwork: `failed` names the
 // files that did not load, `resourceDir` the folder they were looked for in

@@ -73,7 +73,7 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
         EnvelopeState state{0.1, 3.0, 1.0, 0.2};
         const EnvelopeCoefficients c{0.125, 0.966, 0.9, 0.9999, 0.1, 0.99996, 0.125, 0.99};
         k.followEnvelopes(c, state, out[0].data(), out[8].data(), out[9].data(), out[10].data(), n, out[5].data(),
-                          n / 2);
+                          n / 2, nullptr, nullptr, nullptr);
         out[11] = {state.inputLevel, state.envelopeDb, state.boost, state.meterLevel};
         k.gainReduction(out[9].data(), out[10].data(), 4.0, out[12].data(), out[13].data(), n);
         for (double& g : out[13]) g = std::exp(g);
@@ -104,6 +104,52 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
   }
 }
 
+// The block's peaks for the level history, raised in the envelope loop: in
+// every build the plain maxima of the input peaks and detector levels over
+// the chunk and of the output peaks over the lower meter's frames, raised
+// from what they held, and the envelopes exactly as without them.
+TEST(ChunkKernels, TheEnvelopeLoopRaisesTheBlocksPeaks) {
+  std::vector<const Kernels*> builds = VectorKernels();
+  builds.insert(builds.begin(), &BaselineKernels());
+  for (const Kernels* k : builds) {
+    for (int n : {0, 1, 5, 63, 64}) {
+      for (int meterFrames : {0, 3, 64}) {
+        SCOPED_TRACE(std::string(k->name) + " n = " + std::to_string(n) + ", meter frames " + std::to_string(meterFrames));
+        const auto x = Samples(64, 7), y = Samples(64, 8), z = Samples(64, 9);
+        std::vector<double> inputPeak(64), level(64), outputPeak(64), over(64), meterInput(64, 0.1);
+        for (int i = 0; i < 64; ++i) {
+          inputPeak[i] = std::isfinite(x[i]) ? std::fabs(x[i]) : 0.0;
+          level[i] = std::isfinite(y[i]) ? std::fabs(y[i]) : 0.0;
+          outputPeak[i] = std::isfinite(z[i]) ? std::fabs(z[i]) : 0.0;
+          over[i] = 6.0 * std::fabs(std::sin(0.2 * i));
+        }
+        const EnvelopeCoefficients c{0.125, 0.966, 0.9, 0.9999, 0.1, 0.99996, 0.125, 0.99};
+        PeakState expected{0.01, 0.01, 0.01};
+        for (int i = 0; i < n; ++i) {
+          expected.input = std::max(expected.input, inputPeak[i]);
+          expected.detector = std::max(expected.detector, level[i]);
+        }
+        for (int i = 0; i < meterFrames; ++i) expected.output = std::max(expected.output, outputPeak[i]);
+
+        EnvelopeState plain{0.1, 3.0, 1.0, 0.2}, withPeaks = plain;
+        std::vector<double> envelope(64), boost(64), envelopeWith(64), boostWith(64);
+        k->followEnvelopes(c, plain, inputPeak.data(), over.data(), envelope.data(), boost.data(), n, meterInput.data(),
+                           meterFrames, nullptr, nullptr, nullptr);
+        PeakState peaks{0.01, 0.01, 0.01};
+        k->followEnvelopes(c, withPeaks, inputPeak.data(), over.data(), envelopeWith.data(), boostWith.data(), n,
+                           meterInput.data(), meterFrames, &peaks, level.data(), outputPeak.data());
+        EXPECT_EQ(peaks.input, expected.input);
+        EXPECT_EQ(peaks.detector, expected.detector);
+        EXPECT_EQ(peaks.output, expected.output);
+        EXPECT_TRUE(envelope == envelopeWith && boost == boostWith);
+        EXPECT_EQ(plain.inputLevel, withPeaks.inputLevel);
+        EXPECT_EQ(plain.envelopeDb, withPeaks.envelopeDb);
+        EXPECT_EQ(plain.meterLevel, withPeaks.meterLevel);
+      }
+    }
+  }
+}
+
 // The envelope recursion over a long stretch with a slow release, where a
 // fused step could drift from the plain one if its rounding were biased.
 TEST(ChunkKernels, LongEnvelopeRunsStayTogether) {
@@ -121,8 +167,9 @@ TEST(ChunkKernels, LongEnvelopeRunsStayTogether) {
         peak[i] = std::fabs(std::sin(0.001 * t));
         over[i] = (t / 20000) % 2 ? 40.0 * std::fabs(std::sin(0.0003 * t)) : 0.0;
       }
-      BaselineKernels().followEnvelopes(c, base, peak, over, envelope, boost, kChunk, peak, kChunk);
-      vector->followEnvelopes(c, fused, peak, over, envelope, boost, kChunk, peak, kChunk);
+      BaselineKernels().followEnvelopes(c, base, peak, over, envelope, boost, kChunk, peak, kChunk, nullptr, nullptr,
+                                        nullptr);
+      vector->followEnvelopes(c, fused, peak, over, envelope, boost, kChunk, peak, kChunk, nullptr, nullptr, nullptr);
       worst = std::max(worst, std::fabs(base.envelopeDb - fused.envelopeDb));
     }
     EXPECT_LT(worst, 1e-11);  // dB; at most 1e-12 of relative gain
@@ -163,7 +210,7 @@ TEST(ChunkKernels, EnvelopesStayWithTheirPlainReading) {
         peak[i] = silent ? 0.0 : std::fabs(0.3 * loudness * noise(random));
         over[i] = peak[i] > 1e-25 ? std::max(0.0, 20.0 * std::log10(peak[i]) + 60.0) : 0.0;
       }
-      k->followEnvelopes(c, state, peak, over, envelopeDb, boost, kChunk, peak, kChunk);
+      k->followEnvelopes(c, state, peak, over, envelopeDb, boost, kChunk, peak, kChunk, nullptr, nullptr, nullptr);
       for (int i = 0; i < kChunk; ++i) {
         inputLevel = plain(inputLevel, peak[i], c.inAttack, c.inRelease);
         envelope = plain(envelope, over[i], c.attack, c.release);

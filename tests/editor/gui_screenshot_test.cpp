@@ -10,6 +10,7 @@
 #include "plugin/editor/CompareButtonsControl.h"
 #include "plugin/editor/EditorLayout.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/GraphTestSupport.h"
 #include "tests/editor/GuiTestFixture.h"
 #include "tools/assets/PresetBarGeometry.h"
 
@@ -23,10 +24,12 @@ std::vector<unsigned long> OffscreenPicture(float scale) {
   ResourceDirectory resources{VANTOR_RESOURCES_DIR};
   if (!resources.ok) return {};
   TestEditorDelegate delegate;
+  // The face's curve and the graph's toggle as the defaults show them, the graph closed.
+  TestGraphSource graph;
   delegate.SetMakeGraphicsFunc([&]() -> IGfxContext* {
     return new OffscreenGraphics(delegate, editor::kEditorWidthPt, editor::kEditorHeightPt, scale);
   });
-  delegate.SetLayoutFunc([](IGfxContext* g) { editor::LayoutEditor(*g, 0); });
+  delegate.SetLayoutFunc([&](IGfxContext* g) { editor::LayoutEditor(*g, 0, &graph, false); });
   if (!delegate.OpenWindow(nullptr)) return {};
   auto* graphics = static_cast<OffscreenGraphics*>(delegate.GetUI());
   // The plug-in's idle feed shows the default Attack, Release and Impetus.

@@ -215,8 +215,9 @@ TEST_F(GuiValueEntryTest, RightClickAsksForTheHostsMenuWithItemsThatWork) {
   ASSERT_TRUE(menu->populate(plugin->clap(), &param, &paramBuilder));
   ASSERT_TRUE(menu->populate(plugin->clap(), &global, &globalBuilder));
   EXPECT_EQ(paramItems.Labels(), (std::vector<std::string>{"Enter value\xe2\x80\xa6", "Reset to default"}));
-  EXPECT_EQ(globalItems.Labels(), (std::vector<std::string>{"Reset all to default", "Switch to B", "Copy A to B",
-                                                              "Copy B to A", "About Vantor\xe2\x80\xa6"}));
+  EXPECT_EQ(globalItems.Labels(),
+            (std::vector<std::string>{"Reset all to default", "Show Graph", "Switch to B", "Copy A to B",
+                                      "Copy B to A", "About Vantor\xe2\x80\xa6"}));
 
   EXPECT_TRUE(menu->perform(plugin->clap(), &param, paramItems.Action("Reset to default")));
   EXPECT_TRUE(ValueBecomes(kThreshold, 1.0));

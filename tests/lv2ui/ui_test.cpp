@@ -262,6 +262,21 @@ TEST_P(Lv2UiModes, FollowsTheHostsSizeAndAsksForItsOwn) {
   EXPECT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(700, 249); }));
 }
 
+// GRAPH at the foot of the face (262..330 x 225..241) opens the graph below
+// it: the editor asks the host for the taller window (ui:resize) and grows;
+// a second click closes it again.
+TEST_P(Lv2UiModes, TheGraphOpensFromTheFaceAndTheHostsWindowFollows) {
+  hostResizes.clear();
+  Click(296, 233);
+  EXPECT_TRUE(Eventually([&] { return !hostResizes.empty() && hostResizes.back() == std::make_pair(700, 399); }))
+      << ::testing::PrintToString(hostResizes);
+  EXPECT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(700, 399); }));
+  Click(296, 233);
+  EXPECT_TRUE(Eventually([&] { return !hostResizes.empty() && hostResizes.back() == std::make_pair(700, 249); }))
+      << ::testing::PrintToString(hostResizes);
+  EXPECT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(700, 249); }));
+}
+
 // The editor opens at the scale the user last chose (remembered per user) or
 // at the host's pixel density (ui:scaleFactor), and tells the host the size.
 TEST_F(Lv2UiTest, OpensAtTheRememberedScaleOrTheHostsDensity) {

@@ -1,7 +1,8 @@
 // clap.context-menu/1: the plug-in's items in the host's menus ("Enter value…"
-// and "Reset to default" for a parameter; "Reset all to default", the A/B
-// compare entries and the About notice for the whole plug-in), and the
-// right-click on a parameter's control that asks the host to pop its menu up.
+// and "Reset to default" for a parameter; "Reset all to default", "Show Graph"
+// or "Hide Graph", the A/B compare entries and the About notice for the whole
+// plug-in), and the right-click on a parameter's control that asks the host
+// to pop its menu up.
 #include <string>
 
 #include "trellis/clap/IClapPlugin.h"
@@ -16,6 +17,8 @@ enum ContextAction : clap_id {
   kActionResetToDefault = 2,
   kActionResetAllToDefault = 3,
   kActionAbout = 4,
+  kActionShowGraph = 5,
+  kActionHideGraph = 6,
   kActionSwitchToA = 10,
   kActionSwitchToB = 11,
   kActionCopyAToB = 12,
@@ -60,9 +63,14 @@ bool IClapPlugin::contextMenuPopulate(const clap_context_menu_target* target,
   }
   if (target->kind == CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL) {
     const std::string about = std::string("About ") + clapPlugin()->desc->name + "\xe2\x80\xa6";
-    return AddEntry(builder, "Reset all to default", kActionResetAllToDefault) &&
-           AddCompareEntries(builder, ActiveCompareSlot()) &&
-           AddEntry(builder, about.c_str(), kActionAbout);
+    if (!AddEntry(builder, "Reset all to default", kActionResetAllToDefault)) return false;
+    // The one of the two that applies: the graph below the editor's face.
+    if (HasGraphPanel()) {
+      const bool shown = GraphPanelShown();
+      if (!AddEntry(builder, shown ? "Hide Graph" : "Show Graph", shown ? kActionHideGraph : kActionShowGraph))
+        return false;
+    }
+    return AddCompareEntries(builder, ActiveCompareSlot()) && AddEntry(builder, about.c_str(), kActionAbout);
   }
   return false;
 }
@@ -88,6 +96,8 @@ bool IClapPlugin::contextMenuPerform(const clap_context_menu_target* target, cla
       case kActionCopyAToB: CopyCompareSlot(kCompareSlotA); return true;
       case kActionCopyBToA: CopyCompareSlot(kCompareSlotB); return true;
       case kActionAbout: ShowAboutBox(); return EditorIsOpen();
+      case kActionShowGraph: return HasGraphPanel() && ShowGraphPanel(true);
+      case kActionHideGraph: return HasGraphPanel() && ShowGraphPanel(false);
       default: return false;
     }
   }

@@ -62,7 +62,7 @@ bool IClapPlugin::guiGetSize(uint32_t* width, uint32_t* height) noexcept {
   if (!mWindowOpen && !mHostSizePending) {
     const bool reopening = GetLastScale() > 0.f && GetLastWidth() > 0 && GetLastHeight() > 0;
     const int widthPt = reopening ? GetLastWidth() : mEditorWidthPt;
-    const int heightPt = reopening ? GetLastHeight() : mEditorHeightPt;
+    const int heightPt = EditorHeightAtOpening(mEditorHeightPt);
     const float drawScale = reopening ? GetLastScale() : InitialDrawScale();
     const float screenScale = GetScreenScale();
     const auto pixels = [&](int points) { return int(float(int(float(points) * drawScale)) * screenScale); };
@@ -161,25 +161,39 @@ bool IClapPlugin::guiHide() noexcept {
   return true;
 }
 
-bool IClapPlugin::EditorResize(int widthPx, int heightPx) {
+bool IClapPlugin::EditorResize(int widthPx, int heightPx) { return AskHostForEditorSize(widthPx, heightPx, false); }
+
+bool IClapPlugin::RequestEditorSizeOrKeep(int widthPx, int heightPx) {
+  return AskHostForEditorSize(widthPx, heightPx, true);
+}
+
+bool IClapPlugin::AskHostForEditorSize(int widthPx, int heightPx, bool keepWhenRefused) {
+  int previousWidth = 0, previousHeight = 0;
   {
     std::lock_guard lock(mGuiSizeLock);
     // The host's size wins when the window opens.
     if (!mWindowOpen && mHostSizePending) return true;
     if (widthPx == GetEditorWidth() && heightPx == GetEditorHeight()) return true;
+    previousWidth = GetEditorWidth();
+    previousHeight = GetEditorHeight();
     // Stored before asking, so a host that answers at once with set_size of
     // the same size finds nothing to do.
     SetEditorSize(widthPx, heightPx);
     mPluginResizing = true;
   }
+  // An LV2 host hears of the size later, from the UI's idle call.
+  bool accepted = true;
   if (IEditorHostLink* link = GetEditorHostLink()) {
     link->RequestEditorSize(widthPx, heightPx);
   } else if (const clap_host_gui* gui = hostGui(); gui && gui->request_resize) {
-    gui->request_resize(host(), static_cast<uint32_t>(widthPx), static_cast<uint32_t>(heightPx));
+    accepted = gui->request_resize(host(), static_cast<uint32_t>(widthPx), static_cast<uint32_t>(heightPx));
   }
   std::lock_guard lock(mGuiSizeLock);
   mPluginResizing = false;
-  return true;
+  // A corner drag goes on whatever the host says (the host's next set_size
+  // wins); a request that only stands if granted leaves the size as it was.
+  if (!accepted && keepWhenRefused) SetEditorSize(previousWidth, previousHeight);
+  return accepted;
 }
 
 }  // namespace trellis

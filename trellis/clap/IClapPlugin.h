@@ -41,6 +41,11 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // API base: the editor asks the host for a new window size in pixels
   // (display timer thread during a corner drag, or main thread).
   bool EditorResize(int widthPx, int heightPx) override;
+  // Asks the host for a new window size in pixels for a change that stands
+  // only if the host grants it (main thread): false, and the size recorded
+  // as it was, when the host refuses. An LV2 host is asked later and counts
+  // as granting.
+  bool RequestEditorSizeOrKeep(int widthPx, int heightPx);
 
   // Queue consumers shared by process and paramsFlush.
   void ProcessInputEvents(const clap_input_events* events) noexcept;
@@ -264,6 +269,7 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   // Editor window (clap.gui). Stores the parent and opens the editor in it.
   bool GUIWindowAttach(void* parentHandle);
   bool OpenGUIWindow();
+  bool AskHostForEditorSize(int widthPx, int heightPx, bool keepWhenRefused);
 
   bool mPresetScan = false;
   // clap.gui state. Written on the main thread; the resizing flag also by the
