@@ -167,12 +167,16 @@ class Compare : public VantorTest {
   const clap_context_menu_target global{CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL, 0};
 };
 
+// Where the switch stands in the whole-plugin menu with submenus: after
+// "Reset all to default", the graph's entry and the submenu's start.
+constexpr size_t kSwitchEntry = 3;
+
 TEST_F(Compare, MenuOffersTheSlotNotLiveAndBothCopies) {
   const std::string about = "About Vantor\xe2\x80\xa6";
-  EXPECT_EQ(GlobalMenu(), (std::vector<std::string>{"Reset all to default", "[Compare A/B", "Switch to B",
-                                                    "Copy A to B", "Copy B to A", "]", about}));
-  EXPECT_EQ(GlobalMenu(false),
-            (std::vector<std::string>{"Reset all to default", "Switch to B", "Copy A to B", "Copy B to A", about}))
+  EXPECT_EQ(GlobalMenu(), (std::vector<std::string>{"Reset all to default", "Show Graph", "[Compare A/B",
+                                                    "Switch to B", "Copy A to B", "Copy B to A", "]", about}));
+  EXPECT_EQ(GlobalMenu(false), (std::vector<std::string>{"Reset all to default", "Show Graph", "Switch to B",
+                                                         "Copy A to B", "Copy B to A", about}))
       << "a host without submenus gets the entries in line";
   MenuBuilder b;
   ASSERT_TRUE(menu->populate(plugin->clap(), &global, &b.builder));
@@ -181,7 +185,7 @@ TEST_F(Compare, MenuOffersTheSlotNotLiveAndBothCopies) {
   EXPECT_EQ(b.Action("Copy B to A"), kCopyBToA);
 
   ASSERT_TRUE(Perform(kSwitchToB));
-  EXPECT_EQ(GlobalMenu()[2], "Switch to A");
+  EXPECT_EQ(GlobalMenu()[kSwitchEntry], "Switch to A");
   EXPECT_TRUE(Perform(kSwitchToB)) << "a stale menu's switch to the live slot does nothing, and says it is done";
   EXPECT_FALSE(Perform(14));
 }
@@ -374,7 +378,7 @@ TEST_F(Compare, BothSlotsSurviveSaveAndReopen) {
     EXPECT_EQ(reopened->saveState(), saved);
     plugin.swap(reopened);
     EXPECT_EQ(Live(), kCustom);
-    EXPECT_EQ(GlobalMenu()[2], "Switch to A");
+    EXPECT_EQ(GlobalMenu()[kSwitchEntry], "Switch to A");
     ASSERT_TRUE(Perform(kSwitchToA));
     EXPECT_EQ(Live(), kOther);
     plugin.swap(reopened);
@@ -387,7 +391,7 @@ TEST_F(Compare, ValuesAloneLoadIntoBothSlots) {
   ASSERT_TRUE(Perform(kSwitchToB));
   ASSERT_TRUE(plugin->loadState(StateOf(kCustom)));
   EXPECT_EQ(Live(), kCustom);
-  EXPECT_EQ(GlobalMenu()[2], "Switch to B") << "A is live after such a state";
+  EXPECT_EQ(GlobalMenu()[kSwitchEntry], "Switch to B") << "A is live after such a state";
   ASSERT_TRUE(Perform(kSwitchToB));
   EXPECT_EQ(Live(), kCustom);
   EXPECT_EQ(*plugin->saveState(), Concat(StateOf(kCustom), Section(1, kCustom)));
