@@ -10,6 +10,7 @@
 #include <set>
 
 #include "host/AudioBuffers.h"
+#include "plugin/editor/CompareButtonsControl.h"
 #include "tests/editor/GuiTestFixture.h"
 #include "tools/assets/ArtworkGeometry.h"
 #include "tools/assets/PresetBarGeometry.h"
@@ -72,6 +73,19 @@ class BackgroundPicture {
   cairo_surface_t* mSurface;
 };
 
+// What the editor draws over the background with vectors rather than
+// artwork: the A/B compare buttons beside the preset bar, the graph's pill at
+// the foot of the face and the live curve picture in the left column (the
+// editor's layout places them there), with a point around each for what
+// their anti-aliased edges and shadows reach.
+constexpr quillmere::art::RectPt kVectorDrawnAreas[] = {
+    {quillmere::editor::kCompareButtonsX, quillmere::editor::kCompareButtonsY,
+     quillmere::editor::kCompareButtonsX + 2.0 * quillmere::editor::kCompareButtonWidth,
+     quillmere::editor::kCompareButtonsY + quillmere::editor::kCompareButtonsHeight},
+    {262.0, 225.0, 330.0, 241.0},
+    {22.0, 92.0, 82.0, 152.0},
+};
+
 // Where only the background shows: outside every control, the version text,
 // the preset bar and the corner grip.
 bool OnlyBackgroundAt(int x, int y) {
@@ -79,6 +93,9 @@ bool OnlyBackgroundAt(int x, int y) {
   const RectPt point{double(x), double(y), x + 1.0, y + 1.0};
   for (size_t i = 1; i < kPlacements.size(); ++i) {
     if (kPlacements[i].bounds().overlaps(point)) return false;
+  }
+  for (const RectPt& area : kVectorDrawnAreas) {
+    if (RectPt{area.left - 1, area.top - 1, area.right + 1, area.bottom + 1}.overlaps(point)) return false;
   }
   return !kVersionTextArea.overlaps(point) && !kCornerGripArea.overlaps(point) && !kPresetBarArea.overlaps(point);
 }
