@@ -80,6 +80,37 @@ void BM_KernelBaseline(benchmark::State& state) { RunKernel(state, &quillmere::f
 void BM_KernelAvx2(benchmark::State& state) { RunKernel(state, quillmere::fir::Avx2CorrelateKernel()); }
 void BM_KernelAvx512(benchmark::State& state) { RunKernel(state, quillmere::fir::Avx512CorrelateKernel()); }
 
+// The lane kernel on the same work: the steep stage's two phases over eight
+// lanes of 64 rows (256 x 2 x 163 multiply-adds, as above).
+void RunLaneKernel(benchmark::State& state, quillmere::fir::LaneCorrelateFn kernel) {
+  if (!kernel) {
+    state.SkipWithError("this CPU has no such kernel");
+    return;
+  }
+  constexpr int kTaps = 163, kStreams = 2, kRows = 64, L = quillmere::fir::kLanes;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  std::vector<double> coeffs(kTaps * kStreams), x((kRows + kTaps - 1) * L * kStreams), y(kRows * L);
+  for (double& c : coeffs) c = value(random);
+  for (double& v : x) v = value(random);
+  for (auto _ : state) {
+    for (int s = 0; s < kStreams; ++s)
+      kernel(coeffs.data() + s * kTaps, kTaps, x.data() + s * (kRows + kTaps - 1) * L, y.data(), kRows, s > 0);
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["MACs"] = benchmark::Counter(static_cast<double>(kTaps) * kStreams * kRows * L,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_LaneKernelBaseline(benchmark::State& state) {
+  RunLaneKernel(state, &quillmere::fir::CorrelateLanesBaseline);
+}
+void BM_LaneKernelAvx2(benchmark::State& state) { RunLaneKernel(state, quillmere::fir::Avx2LaneCorrelateKernel()); }
+void BM_LaneKernelAvx512(benchmark::State& state) {
+  RunLaneKernel(state, quillmere::fir::Avx512LaneCorrelateKernel());
+}
+
 }  // namespace
 
 BENCHMARK(BM_UpDown)->ArgNames({"quality", "block"})->ArgsProduct({{2, 3}, {64, 256, 1024}});
@@ -87,3 +118,6 @@ BENCHMARK(BM_OneWay)->ArgNames({"up", "block"})->ArgsProduct({{1, 0}, {256}});
 BENCHMARK(BM_KernelBaseline);
 BENCHMARK(BM_KernelAvx2);
 BENCHMARK(BM_KernelAvx512);
+BENCHMARK(BM_LaneKernelBaseline);
+BENCHMARK(BM_LaneKernelAvx2);
+BENCHMARK(BM_LaneKernelAvx512);

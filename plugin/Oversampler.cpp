@@ -37,7 +37,6 @@ void Oversampler<NumChannels>::BuildResamplers() {
   for (const auto& design : designs) maxLatency = std::max(maxLatency, 2 * design->delayLowRate + 1);
   for (int c = 0; c < NumChannels; ++c) {
     upConverters_[c] = std::make_unique<PolyphaseResampler>(designs, true, maxBlock);
-    inputBuffers_[c].assign(static_cast<size_t>(maxBlock), 0.0);
     if (upOnly_) {
       downConverters_[c].reset();
       outputBuffers_[c] = {};
@@ -108,37 +107,81 @@ int Oversampler<NumChannels>::Upsample(int channel, const double* input, int nFr
                                        double* output) noexcept {
   PolyphaseResampler* up = GetUpConverter(channel);
   if (!up || nFrames <= 0) return 0;
-  std::vector<double>& staging = inputBuffers_[channel];
-  nFrames = std::min(nFrames, static_cast<int>(staging.size()));
-  // Staged so that callers may upsample in place.
-  std::copy(input, input + nFrames, staging.begin());
+  nFrames = std::min(nFrames, up->getMaxInLen());
+  // The converter takes its input in before it writes any output, so callers
+  // may upsample in place.
   double* converted = nullptr;
-  const int count = up->process(staging.data(), nFrames, converted);
+  const int count = up->process(input, nFrames, converted);
   std::copy(converted, converted + count, output);
   return count;
 }
 
 template <int NumChannels>
-void Oversampler<NumChannels>::Downsample(int channel, const double* input, int count,
-                                          double* output, int nFrames) noexcept {
+int Oversampler<NumChannels>::UpsampleChannels(const double* const* inputs, int nChannels, int nFrames,
+                                               double* const* outputs) noexcept {
+  nChannels = std::min(nChannels, NumChannels);
+  if (nChannels <= 0 || !upConverters_[0] || nFrames <= 0) return 0;
+  nFrames = std::min(nFrames, upConverters_[0]->getMaxInLen());
+  PolyphaseResampler* converters[NumChannels];
+  double* converted[NumChannels];
+  for (int c = 0; c < nChannels; ++c) converters[c] = upConverters_[c].get();
+  int count = 0;
+  for (int first = 0; first < nChannels; first += ResamplerStage::kMaxGroup) {
+    const int group = std::min(ResamplerStage::kMaxGroup, nChannels - first);
+    count = PolyphaseResampler::processGroup(converters + first, group, inputs + first, nFrames, converted + first);
+  }
+  for (int c = 0; c < nChannels; ++c) std::copy(converted[c], converted[c] + count, outputs[c]);
+  return count;
+}
+
+template <int NumChannels>
+void Oversampler<NumChannels>::Downsample(int channel, const double* input, int count, double* output,
+                                          int nFrames) noexcept {
   if (nFrames <= 0) return;
   PolyphaseResampler* down = GetDownConverter(channel);
   if (!down) {
     std::fill(output, output + nFrames, 0.0);
     return;
   }
+  // Every processed sample goes through the converter, even when the queue alone
+  // could fill the block; dropping them would cut the stream.
+  double* converted = nullptr;
+  const int produced = count > 0 ? down->process(input, count, converted) : 0;
+  DeliverDownsampled(channel, converted, produced, output, nFrames);
+}
+
+template <int NumChannels>
+void Oversampler<NumChannels>::DownsampleChannels(const double* const* inputs, int nChannels, int count,
+                                                  double* const* outputs, int nFrames) noexcept {
+  nChannels = std::min(nChannels, NumChannels);
+  if (nFrames <= 0 || nChannels <= 0) return;
+  if (!downConverters_[0]) {
+    for (int c = 0; c < nChannels; ++c) Downsample(c, inputs[c], count, outputs[c], nFrames);
+    return;
+  }
+  PolyphaseResampler* converters[NumChannels];
+  double* converted[NumChannels] = {};
+  for (int c = 0; c < nChannels; ++c) converters[c] = downConverters_[c].get();
+  int produced = 0;
+  if (count > 0)
+    for (int first = 0; first < nChannels; first += ResamplerStage::kMaxGroup) {
+      const int group = std::min(ResamplerStage::kMaxGroup, nChannels - first);
+      produced = PolyphaseResampler::processGroup(converters + first, group, inputs + first, count, converted + first);
+    }
+  for (int c = 0; c < nChannels; ++c) DeliverDownsampled(c, converted[c], produced, outputs[c], nFrames);
+}
+
+template <int NumChannels>
+void Oversampler<NumChannels>::DeliverDownsampled(int channel, const double* converted, int produced,
+                                                  double* output, int nFrames) noexcept {
   std::vector<double>& leftovers = leftoverBuffers_[channel];
   int& pending = pendingCounts_[channel];
   std::vector<double>& block = outputBuffers_[channel];
   nFrames = std::min(nFrames, static_cast<int>(block.size()));
 
-  // Every processed sample goes through the converter, even when the queue alone
-  // could fill the block; dropping them would cut the stream.
-  double* converted = nullptr;
-  const int produced = count > 0 ? down->process(input, count, converted) : 0;
   const int room = static_cast<int>(leftovers.size()) - pending;
   const int accepted = std::min(produced, room);
-  std::copy(converted, converted + accepted, leftovers.begin() + pending);
+  if (accepted > 0) std::copy(converted, converted + accepted, leftovers.begin() + pending);
   pending += accepted;
 
   const int taken = std::min(pending, nFrames);

@@ -78,8 +78,18 @@ class Oversampler {
   // block, a shortfall is filled with zeros. Audio thread; no allocation.
   void Downsample(int channel, const double* input, int count, double* output, int nFrames) noexcept;
 
+  // Upsample() and Downsample() for channels 0 .. nChannels - 1 (inputs[c] to
+  // outputs[c]) at once: the channels' converters share each filter pass, so
+  // this costs less than a call per channel and gives the same samples.
+  int UpsampleChannels(const double* const* inputs, int nChannels, int nFrames, double* const* outputs) noexcept;
+  void DownsampleChannels(const double* const* inputs, int nChannels, int count, double* const* outputs,
+                          int nFrames) noexcept;
+
  private:
   void UpdateLatency() noexcept;
+  // Queues `produced` converted samples of the channel and writes the block's
+  // nFrames from the front of the queue.
+  void DeliverDownsampled(int channel, const double* converted, int produced, double* output, int nFrames) noexcept;
 
   int factor_;
   int quality_;
@@ -92,7 +102,6 @@ class Oversampler {
   int latency_ = 0;
   std::unique_ptr<PolyphaseResampler> upConverters_[NumChannels];
   std::unique_ptr<PolyphaseResampler> downConverters_[NumChannels];
-  std::vector<double> inputBuffers_[NumChannels];
   std::vector<double> outputBuffers_[NumChannels];
   // Down-converted samples waiting for the next block; right after a build it
   // holds the zeros that stand for the converters' initial shortfall, so the

@@ -81,8 +81,8 @@ void vantor::ProcessOversampledBlock(double** inputs, double** outputs, int nFra
 
 void vantor::ProcessOversampledChunk(double** inputs, double** outputs, int nFrames) {
   const int n = std::min(2, MainInputChannels());
-  int g = 0;
-  for (int c = 0; c < n; ++c) g = mOversampler->Upsample(c, inputs[c], nFrames, mUpsampled[c].data());
+  double* upsampled[2] = {mUpsampled[0].data(), mUpsampled[1].data()};
+  const int g = mOversampler->UpsampleChannels(inputs, n, nFrames, upsampled);
 
   // The sidechain only goes up, for detection.
   double* sidechain0 = nullptr;
@@ -93,20 +93,21 @@ void vantor::ProcessOversampledChunk(double** inputs, double** outputs, int nFra
     const int maxIn = MaxNChannels(trellis::ERoute::kInput);
     const bool hasA = s < maxIn && IsChannelConnected(trellis::ERoute::kInput, s);
     const bool hasB = s + 1 < maxIn && IsChannelConnected(trellis::ERoute::kInput, s + 1);
-    if (hasA) {
-      mSidechainOversampler->Upsample(0, inputs[s], nFrames, mUpsampledSidechain[0].data());
-      sidechain0 = mUpsampledSidechain[0].data();
-    }
-    if (hasB) {
-      mSidechainOversampler->Upsample(1, inputs[s + 1], nFrames, mUpsampledSidechain[1].data());
-      sidechain1 = mUpsampledSidechain[1].data();
+    if (hasA) sidechain0 = mUpsampledSidechain[0].data();
+    if (hasB) sidechain1 = mUpsampledSidechain[1].data();
+    if (hasA && hasB) {
+      double* both[2] = {sidechain0, sidechain1};
+      mSidechainOversampler->UpsampleChannels(inputs + s, 2, nFrames, both);
+    } else if (hasA) {
+      mSidechainOversampler->Upsample(0, inputs[s], nFrames, sidechain0);
+    } else if (hasB) {
+      mSidechainOversampler->Upsample(1, inputs[s + 1], nFrames, sidechain1);
     }
     if (!hasA) sidechain0 = sidechain1 = nullptr;  // a second channel alone is no sidechain
     if (!sidechain1) sidechain1 = sidechain0;
   }
 
-  double* upsampled[2] = {mUpsampled[0].data(), mUpsampled[1].data()};
   if (g > 0) ProcessDSPBlock(upsampled, upsampled, g, false, sidechain0, sidechain1);
 
-  for (int c = 0; c < n; ++c) mOversampler->Downsample(c, upsampled[c], g, outputs[c], nFrames);
+  mOversampler->DownsampleChannels(upsampled, n, g, outputs, nFrames);
 }

@@ -10,6 +10,10 @@ void CorrelateAvx2(const double* coeffs, int taps, int streams, const double* x,
                    std::ptrdiff_t streamStride, double* y, int count) noexcept;
 void CorrelateAvx512(const double* coeffs, int taps, int streams, const double* x,
                      std::ptrdiff_t streamStride, double* y, int count) noexcept;
+void CorrelateLanesAvx2(const double* coeffs, int taps, const double* x, double* y, int count,
+                        bool accumulate) noexcept;
+void CorrelateLanesAvx512(const double* coeffs, int taps, const double* x, double* y, int count,
+                          bool accumulate) noexcept;
 #endif
 
 namespace {
@@ -31,7 +35,60 @@ inline void CorrelateGroup(const double* coeffs, int taps, int streams, const do
   for (int k = 0; k < width; ++k) y[k] = acc[k];
 }
 
+// A row as eight separate doubles; each lane multiplies, then adds, as the
+// baseline correlation does.
+struct Ops {
+  struct Row {
+    double lane[kLanes];
+  };
+  static Row Zero() noexcept { return {}; }
+  static Row Load(const double* p) noexcept {
+    Row row;
+    for (int l = 0; l < kLanes; ++l) row.lane[l] = p[l];
+    return row;
+  }
+  static void Store(double* p, const Row& v) noexcept {
+    for (int l = 0; l < kLanes; ++l) p[l] = v.lane[l];
+  }
+  static Row MultiplyAdd(const double* coefficient, const Row& x, Row acc) noexcept {
+    const double c = *coefficient;
+    for (int l = 0; l < kLanes; ++l) acc.lane[l] += c * x.lane[l];
+    return acc;
+  }
+};
+
+#include "plugin/dsp/FirLaneKernels.inl"
+
 }  // namespace
+
+void CorrelateLanesBaseline(const double* coeffs, int taps, const double* x, double* y, int count,
+                            bool accumulate) noexcept {
+  CorrelateLanesWith<2, 1>(coeffs, taps, x, y, count, accumulate);
+}
+
+LaneCorrelateFn Avx2LaneCorrelateKernel() noexcept {
+#if defined(VANTOR_DSP_HAVE_AVX2)
+  if (Avx2CorrelateKernel()) return &CorrelateLanesAvx2;
+#endif
+  return nullptr;
+}
+
+LaneCorrelateFn Avx512LaneCorrelateKernel() noexcept {
+#if defined(VANTOR_DSP_HAVE_AVX2)
+  if (Avx512CorrelateKernel()) return &CorrelateLanesAvx512;
+#endif
+  return nullptr;
+}
+
+LaneCorrelateFn BestLaneCorrelateKernel() noexcept {
+  static const LaneCorrelateFn best = [] {
+    const CorrelateFn correlate = BestCorrelateKernel();
+    if (correlate == Avx512CorrelateKernel()) return Avx512LaneCorrelateKernel();
+    if (correlate == Avx2CorrelateKernel()) return Avx2LaneCorrelateKernel();
+    return &CorrelateLanesBaseline;
+  }();
+  return best;
+}
 
 void CorrelateBaseline(const double* coeffs, int taps, int streams, const double* x,
                        std::ptrdiff_t streamStride, double* y, int count) noexcept {

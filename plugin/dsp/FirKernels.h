@@ -36,4 +36,28 @@ CorrelateFn Avx512CorrelateKernel() noexcept;
 // The fastest kernel this CPU runs; chosen once per process.
 CorrelateFn BestCorrelateKernel() noexcept;
 
+// The same sums on lane-interleaved data, which is how the converter runs them:
+// kLanes independent signals side by side (channels, or stretches of one),
+// filtered by one coefficient run. Output row m of lane l is
+//   y[m * kLanes + l] = start + sum over j < taps of coeffs[j] * x[(m + j) * kLanes + l],
+// start 0 or, with `accumulate`, the value y held, the products added in the
+// order of j exactly as the correlation kernel adds them for one stream (so a
+// chain over several streams can be continued in a second call bit for bit).
+// A vector of rows needs no unaligned loads, one input row serves several
+// output rows, and each lane's chain is as long as the filter: the kernel
+// keeps many rows in flight without waiting on the multiply-add latency.
+// Reads x rows 0 .. count + taps - 2, writes y rows 0 .. count - 1.
+inline constexpr int kLanes = 8;
+using LaneCorrelateFn = void (*)(const double* coeffs, int taps, const double* x, double* y, int count,
+                                 bool accumulate) noexcept;
+
+void CorrelateLanesBaseline(const double* coeffs, int taps, const double* x, double* y, int count,
+                            bool accumulate) noexcept;
+// The AVX2+FMA and AVX-512 builds (each the same results as the correlation
+// kernel of its instruction set), or nullptr when this CPU (or build) has none.
+LaneCorrelateFn Avx2LaneCorrelateKernel() noexcept;
+LaneCorrelateFn Avx512LaneCorrelateKernel() noexcept;
+// The build matching BestCorrelateKernel(); chosen once per process.
+LaneCorrelateFn BestLaneCorrelateKernel() noexcept;
+
 }  // namespace quillmere::fir

@@ -29,7 +29,31 @@ inline void CorrelateGroupAvx2(const double* coeffs, int taps, int streams, cons
   for (int v = 0; v < vectors; ++v) _mm256_storeu_pd(y + 4 * v, acc[v]);
 }
 
+struct Ops {
+  struct Row {
+    __m256d low, high;
+  };
+  static Row Zero() noexcept { return {_mm256_setzero_pd(), _mm256_setzero_pd()}; }
+  static Row Load(const double* p) noexcept { return {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4)}; }
+  static void Store(double* p, Row v) noexcept {
+    _mm256_storeu_pd(p, v.low);
+    _mm256_storeu_pd(p + 4, v.high);
+  }
+  static Row MultiplyAdd(const double* coefficient, Row x, Row acc) noexcept {
+    const __m256d c = _mm256_broadcast_sd(coefficient);
+    return {_mm256_fmadd_pd(c, x.low, acc.low), _mm256_fmadd_pd(c, x.high, acc.high)};
+  }
+};
+
+#include "plugin/dsp/FirLaneKernels.inl"
+
 }  // namespace
+
+void CorrelateLanesAvx2(const double* coeffs, int taps, const double* x, double* y, int count,
+                        bool accumulate) noexcept {
+  static_assert(kLanes == 8, "two AVX2 vectors per row");
+  CorrelateLanesWith<4, 2>(coeffs, taps, x, y, count, accumulate);
+}
 
 void CorrelateAvx2(const double* coeffs, int taps, int streams, const double* x,
                    std::ptrdiff_t streamStride, double* y, int count) noexcept {

@@ -42,7 +42,25 @@ inline void CorrelateQuad(const double* coeffs, int taps, int streams, const dou
   _mm256_storeu_pd(y, acc);
 }
 
+struct Ops {
+  using Row = __m512d;
+  static Row Zero() noexcept { return _mm512_setzero_pd(); }
+  static Row Load(const double* p) noexcept { return _mm512_loadu_pd(p); }
+  static void Store(double* p, Row v) noexcept { _mm512_storeu_pd(p, v); }
+  static Row MultiplyAdd(const double* coefficient, Row x, Row acc) noexcept {
+    return _mm512_fmadd_pd(_mm512_set1_pd(*coefficient), x, acc);
+  }
+};
+
+#include "plugin/dsp/FirLaneKernels.inl"
+
 }  // namespace
+
+void CorrelateLanesAvx512(const double* coeffs, int taps, const double* x, double* y, int count,
+                          bool accumulate) noexcept {
+  static_assert(kLanes == 8, "one AVX-512 vector per row");
+  CorrelateLanesWith<8, 4>(coeffs, taps, x, y, count, accumulate);
+}
 
 void CorrelateAvx512(const double* coeffs, int taps, int streams, const double* x, std::ptrdiff_t streamStride,
                      double* y, int count) noexcept {

@@ -35,7 +35,7 @@ PolyphaseResampler::PolyphaseResampler(std::vector<std::shared_ptr<const Convert
     for (size_t i = 0; i < stageCount && i < design->stages.size(); ++i)
       capacity[i] = std::max(capacity[i], design->stages[i].tapsPerPhase);
 
-  const fir::CorrelateFn kernel = fir::BestCorrelateKernel();
+  const fir::LaneCorrelateFn kernel = fir::BestLaneCorrelateKernel();
   stages_.reserve(stageCount);
   int inLen = maxInLen_;
   if (upsampling_) {
@@ -91,15 +91,36 @@ int PolyphaseResampler::getMaxOutLen(int maxInLen) const noexcept {
 }
 
 int PolyphaseResampler::process(const double* input, int length, double*& output) noexcept {
-  output = nullptr;
-  length = std::min(length, maxInLen_);
-  const double* stageInput = input;
-  int count = length;
-  for (ResamplerStage& stage : stages_) {
-    count = stage.process(stageInput, count, output);
-    stageInput = output;
+  PolyphaseResampler* self = this;
+  return processGroup(&self, 1, &input, length, &output);
+}
+
+int PolyphaseResampler::processGroup(PolyphaseResampler* const* converters, int count, const double* const* inputs,
+                                     int length, double** outputs) noexcept {
+  if (count <= 0) return 0;
+  bool alike = count <= ResamplerStage::kMaxGroup;
+  for (int i = 0; i < count; ++i) {
+    outputs[i] = nullptr;
+    alike = alike && converters[i]->upsampling_ == converters[0]->upsampling_ &&
+            converters[i]->maxInLen_ == converters[0]->maxInLen_ &&
+            converters[i]->stages_.size() == converters[0]->stages_.size();
   }
-  return count;
+  if (!alike) {
+    int produced = 0;
+    for (int i = 0; i < count; ++i) produced = processGroup(converters + i, 1, inputs + i, length, outputs + i);
+    return produced;
+  }
+  length = std::min(length, converters[0]->maxInLen_);
+  const double* stageInputs[ResamplerStage::kMaxGroup];
+  ResamplerStage* stages[ResamplerStage::kMaxGroup];
+  for (int i = 0; i < count; ++i) stageInputs[i] = inputs[i];
+  int produced = length;
+  for (size_t k = 0; k < converters[0]->stages_.size(); ++k) {
+    for (int i = 0; i < count; ++i) stages[i] = &converters[i]->stages_[k];
+    produced = ResamplerStage::processGroup(stages, count, stageInputs, produced, outputs);
+    for (int i = 0; i < count; ++i) stageInputs[i] = outputs[i];
+  }
+  return produced;
 }
 
 }  // namespace quillmere

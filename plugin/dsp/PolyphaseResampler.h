@@ -51,6 +51,13 @@ class PolyphaseResampler {
   // their count.
   int process(const double* input, int length, double*& output) noexcept;
 
+  // The converters of up to ResamplerStage::kMaxGroup channels, each on its
+  // own input, run side by side: the same as each one's process() (which is
+  // what runs for converters that are not alike). outputs[i] points at
+  // converter i's samples; returns their count.
+  static int processGroup(PolyphaseResampler* const* converters, int count, const double* const* inputs, int length,
+                          double** outputs) noexcept;
+
   // Input samples the converter takes in before it produces output position
   // outPos (whole part); the shortfall of the first calls is
   // getInLenBeforeOutPos(0) + getLatencyFrac() input samples.

@@ -1,4 +1,4 @@
-// Polyphase interpolation and decimation by a whole factor on the correlation kernel.
+// Polyphase interpolation and decimation by a whole factor on the lane kernel.
 #include "plugin/dsp/ResamplerStage.h"
 
 #include <algorithm>
@@ -7,33 +7,34 @@
 namespace quillmere {
 namespace {
 
-int RoundUpToGroup(int n) {
-  return (n + fir::kCorrelateGroup - 1) / fir::kCorrelateGroup * fir::kCorrelateGroup;
+constexpr int kLanes = fir::kLanes;
+
+// Outputs per lane when `channels` channels of `count` outputs share the lanes.
+int StretchLength(int count, int channels) {
+  const int stretches = kLanes / channels;
+  return (count + stretches - 1) / stretches;
 }
 
 }  // namespace
 
 ResamplerStage::ResamplerStage(const ConverterStageDesign& design, bool up, int maxInLen, int withheld,
-                               int capacityTapsPerPhase, fir::CorrelateFn kernel)
+                               int capacityTapsPerPhase, fir::LaneCorrelateFn kernel)
     : factor_(std::max(design.factor, 1)),
       up_(up),
       maxInLen_(std::max(maxInLen, 1)),
       withheld_(std::max(withheld, 0)),
-      kernel_(kernel ? kernel : fir::BestCorrelateKernel()),
+      kernel_(kernel ? kernel : fir::BestLaneCorrelateKernel()),
       capacityTapsPerPhase_(std::max({capacityTapsPerPhase, design.tapsPerPhase, 1})) {
   const int capacity = capacityTapsPerPhase_;
-  if (up_) {
-    // The kernel may run up to one group past the input.
-    line_.assign(static_cast<size_t>(capacity - 1 + maxInLen_ + fir::kCorrelateGroup), 0.0);
-    scratchStride_ = RoundUpToGroup(maxInLen_);
-    out_.assign(static_cast<size_t>(maxInLen_) * static_cast<size_t>(factor_), 0.0);
-  } else {
-    line_.assign(static_cast<size_t>(capacity * factor_ - 1 + maxInLen_), 0.0);
-    const int maxOut = RoundUpToGroup(getMaxOutLen(maxInLen_));
-    scratchStride_ = capacity - 1 + maxOut;
-    out_.assign(static_cast<size_t>(maxOut), 0.0);
-  }
-  scratch_.assign(static_cast<size_t>(scratchStride_) * static_cast<size_t>(factor_), 0.0);
+  const int maxOut = getMaxOutLen(maxInLen_);
+  const int history = up_ ? capacity - 1 : capacity * factor_ - 1;
+  // The last lane's stretch may end up to one stretch count of inputs (times
+  // the factor, down) past the call's.
+  line_.assign(static_cast<size_t>(history + maxInLen_ + kLanes * factor_), 0.0);
+  const int maxRows = StretchLength(up_ ? maxInLen_ : maxOut, kMaxGroup);
+  laneInputs_.assign(static_cast<size_t>(maxRows + capacity - 1) * kLanes, 0.0);
+  laneOutputs_.assign(static_cast<size_t>(maxRows) * kLanes * (up_ ? factor_ : 1), 0.0);
+  out_.assign(static_cast<size_t>(maxOut), 0.0);
   setDesign(design, withheld_);
 }
 
@@ -58,68 +59,120 @@ int ResamplerStage::getMaxOutLen(int length) const noexcept {
   return up_ ? length * factor_ : (length + factor_ - 1) / factor_;
 }
 
+bool ResamplerStage::runsInStepWith(const ResamplerStage& other) const noexcept {
+  return other.up_ == up_ && other.factor_ == factor_ && other.coeffs_ == coeffs_ &&
+         other.tapsPerPhase_ == tapsPerPhase_ && other.maxInLen_ == maxInLen_ && other.withheldLeft_ == withheldLeft_ &&
+         other.nextDecimationOffset_ == nextDecimationOffset_ && other.kernel_ == kernel_;
+}
+
 int ResamplerStage::process(const double* input, int length, double*& output) noexcept {
-  output = out_.data();
-  length = std::min(length, maxInLen_);
-  if (length <= 0 || input == nullptr) return 0;
-  std::copy(input, input + length, line_.data() + historyLength_);
-  const int produced = up_ ? processUp(length) : processDown(length);
+  ResamplerStage* self = this;
+  return processGroup(&self, 1, &input, length, &output);
+}
+
+int ResamplerStage::processGroup(ResamplerStage* const* stages, int count, const double* const* inputs, int length,
+                                 double** outputs) noexcept {
+  if (count <= 0) return 0;
+  bool together = count <= kMaxGroup;
+  for (int i = 0; i < count; ++i) {
+    outputs[i] = stages[i]->out_.data();
+    together = together && (i == 0 || (inputs[i] != nullptr && stages[i]->runsInStepWith(*stages[0])));
+  }
+  if (!together) {
+    int produced = 0;
+    for (int i = 0; i < count; ++i) produced = processGroup(stages + i, 1, inputs + i, length, outputs + i);
+    return produced;
+  }
+  ResamplerStage& lead = *stages[0];
+  length = std::min(length, lead.maxInLen_);
+  if (length <= 0 || inputs[0] == nullptr) return 0;
+  for (int i = 0; i < count; ++i)
+    std::copy(inputs[i], inputs[i] + length, stages[i]->line_.data() + stages[i]->historyLength_);
+  const int produced = lead.up_ ? lead.processUp(stages, count, length) : lead.processDown(stages, count, length);
   // The newest inputs become the next call's history.
-  std::memmove(line_.data(), line_.data() + length, sizeof(double) * static_cast<size_t>(historyLength_));
+  for (int i = 0; i < count; ++i) {
+    ResamplerStage& stage = *stages[i];
+    std::memmove(stage.line_.data(), stage.line_.data() + length,
+                 sizeof(double) * static_cast<size_t>(stage.historyLength_));
+  }
   return produced;
 }
 
-int ResamplerStage::processUp(int length) noexcept {
+int ResamplerStage::processUp(ResamplerStage* const* group, int channels, int length) noexcept {
   const int skipped = std::min(withheldLeft_, length);
-  withheldLeft_ -= skipped;
   const int count = length - skipped;
+  for (int c = 0; c < channels; ++c) group[c]->withheldLeft_ -= skipped;
   if (count <= 0) return 0;
-  // Input i's window is line_[i .. i + taps per phase - 1], oldest first.
-  const double* window = line_.data() + skipped;
-  for (int p = 0; p < factor_; ++p)
-    kernel_(coeffs_ + p * tapsPerPhase_, tapsPerPhase_, 1, window, 0, scratch_.data() + p * scratchStride_,
-            count);
-  double* out = out_.data();
-  if (factor_ == 2) {
-    const double* phase0 = scratch_.data();
-    const double* phase1 = phase0 + scratchStride_;
-    for (int i = 0; i < count; ++i) {
-      out[2 * i] = phase0[i];
-      out[2 * i + 1] = phase1[i];
+  const int taps = tapsPerPhase_;
+  const int stretches = kLanes / channels;
+  const int rows = StretchLength(count, channels);
+  // Lane (channel c, stretch s) runs inputs s * rows ... of c's window, whose
+  // input i is line_[i .. i + taps per phase - 1], oldest first.
+  double* x = laneInputs_.data();
+  for (int c = 0; c < channels; ++c)
+    for (int s = 0; s < stretches; ++s) {
+      const double* run = group[c]->line_.data() + skipped + s * rows;
+      double* lane = x + c * stretches + s;
+      for (int t = 0; t < rows + taps - 1; ++t) lane[t * kLanes] = run[t];
     }
-  } else {
-    for (int p = 0; p < factor_; ++p) {
-      const double* phase = scratch_.data() + p * scratchStride_;
-      for (int i = 0; i < count; ++i) out[i * factor_ + p] = phase[i];
+  const std::ptrdiff_t phaseBlock = static_cast<std::ptrdiff_t>(rows) * kLanes;
+  for (int p = 0; p < factor_; ++p) kernel_(coeffs_ + p * taps, taps, x, laneOutputs_.data() + p * phaseBlock, rows, false);
+  for (int c = 0; c < channels; ++c) {
+    double* out = group[c]->out_.data();
+    for (int s = 0; s < stretches; ++s) {
+      const int first = s * rows;
+      const int end = std::min(count, first + rows);
+      const double* lane = laneOutputs_.data() + c * stretches + s;
+      for (int i = first; i < end; ++i)
+        for (int p = 0; p < factor_; ++p) out[i * factor_ + p] = lane[p * phaseBlock + (i - first) * kLanes];
     }
   }
   return count * factor_;
 }
 
-int ResamplerStage::processDown(int length) noexcept {
+int ResamplerStage::processDown(ResamplerStage* const* group, int channels, int length) noexcept {
   // Decimation points are the inputs whose index in the stream is a multiple of
   // the factor; the first `withheld` of them are dropped.
   int position = nextDecimationOffset_;
   const int points = position < length ? (length - 1 - position) / factor_ + 1 : 0;
-  nextDecimationOffset_ = position + points * factor_ - length;
+  const int nextOffset = position + points * factor_ - length;
   const int skipped = std::min(withheldLeft_, points);
-  withheldLeft_ -= skipped;
+  for (int c = 0; c < channels; ++c) {
+    group[c]->nextDecimationOffset_ = nextOffset;
+    group[c]->withheldLeft_ -= skipped;
+  }
   position += skipped * factor_;
   const int count = points - skipped;
   if (count <= 0) return 0;
 
+  const int taps = tapsPerPhase_;
+  const int stretches = kLanes / channels;
+  const int rows = StretchLength(count, channels);
+  double* x = laneInputs_.data();
+  double* y = laneOutputs_.data();
   // Phase q's run: the inputs q samples before each decimation point, from the
-  // oldest one the first output needs to the newest one the last output needs.
-  const int span = tapsPerPhase_ - 1 + count;
-  const int padded = tapsPerPhase_ - 1 + RoundUpToGroup(count);
-  const double* newestFirstPoint = line_.data() + historyLength_ + position;
+  // oldest one the stretch's first output needs to the newest one its last needs.
   for (int q = 0; q < factor_; ++q) {
-    double* run = scratch_.data() + q * scratchStride_;
-    const double* source = newestFirstPoint - (tapsPerPhase_ - 1) * factor_ - q;
-    for (int n = 0; n < span; ++n) run[n] = source[n * factor_];
-    std::fill(run + span, run + padded, 0.0);
+    for (int c = 0; c < channels; ++c) {
+      const double* newestFirstPoint = group[c]->line_.data() + historyLength_ + position;
+      const double* source = newestFirstPoint - (taps - 1) * factor_ - q;
+      for (int s = 0; s < stretches; ++s) {
+        const double* run = source + static_cast<std::ptrdiff_t>(s) * rows * factor_;
+        double* lane = x + c * stretches + s;
+        for (int t = 0; t < rows + taps - 1; ++t) lane[t * kLanes] = run[t * factor_];
+      }
+    }
+    kernel_(coeffs_ + q * taps, taps, x, y, rows, q > 0);
   }
-  kernel_(coeffs_, tapsPerPhase_, factor_, scratch_.data(), scratchStride_, out_.data(), count);
+  for (int c = 0; c < channels; ++c) {
+    double* out = group[c]->out_.data();
+    for (int s = 0; s < stretches; ++s) {
+      const int first = s * rows;
+      const int end = std::min(count, first + rows);
+      const double* lane = y + c * stretches + s;
+      for (int i = first; i < end; ++i) out[i] = lane[(i - first) * kLanes];
+    }
+  }
   return count;
 }
 

@@ -99,3 +99,61 @@ TEST(FirKernels, EachOutputIsIndependentOfTheCallLength) {
     }
   }
 }
+
+// The lane kernel of each instruction set must give, bit for bit, what the
+// correlation kernel of the same set gives for each lane's signal on its own,
+// also for a chain over several streams continued call by call (as the
+// decimator runs its phases): the converter's output depends on it. Counts
+// cover the wide and narrow row groups and their tails; taps fewer than the
+// rows in flight exercise the ramps meeting.
+TEST(FirKernels, LaneKernelMatchesTheCorrelationOfEachLaneBitForBit) {
+  struct LanePair {
+    const char* name;
+    fir::CorrelateFn correlate;
+    fir::LaneCorrelateFn lanes;
+  };
+  std::vector<LanePair> pairs = {{"baseline", &fir::CorrelateBaseline, &fir::CorrelateLanesBaseline}};
+  if (fir::Avx2CorrelateKernel()) pairs.push_back({"avx2", fir::Avx2CorrelateKernel(), fir::Avx2LaneCorrelateKernel()});
+  if (fir::Avx512CorrelateKernel())
+    pairs.push_back({"avx512", fir::Avx512CorrelateKernel(), fir::Avx512LaneCorrelateKernel()});
+  constexpr Shape kLaneShapes[] = {{1, 1, 1}, {3, 1, 13}, {5, 2, 3}, {13, 2, 64}, {163, 2, 32}, {415, 2, 37}};
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  constexpr int L = fir::kLanes;
+  for (const LanePair& k : pairs) {
+    ASSERT_NE(k.lanes, nullptr) << k.name;
+    for (const Shape& shape : kLaneShapes) {
+      SCOPED_TRACE(std::string(k.name) + " taps " + std::to_string(shape.taps) + " streams " +
+                   std::to_string(shape.streams) + " count " + std::to_string(shape.count));
+      const int rows = shape.count + shape.taps - 1;
+      const int stride = shape.taps - 1 + RoundUpToGroup(shape.count);
+      std::vector<double> coeffs(static_cast<size_t>(shape.taps * shape.streams));
+      for (double& c : coeffs) c = value(random);
+      // Per stream, the interleaved rows and each lane's own run.
+      std::vector<std::vector<double>> interleaved(static_cast<size_t>(shape.streams),
+                                                   std::vector<double>(static_cast<size_t>(rows * L)));
+      std::vector<double> runs(static_cast<size_t>(L * shape.streams * stride), 0.0);
+      for (int s = 0; s < shape.streams; ++s)
+        for (int t = 0; t < rows; ++t)
+          for (int l = 0; l < L; ++l) {
+            const double v = value(random);
+            interleaved[static_cast<size_t>(s)][static_cast<size_t>(t * L + l)] = v;
+            runs[static_cast<size_t>((l * shape.streams + s) * stride + t)] = v;
+          }
+      constexpr double kSentinel = 12345.0;
+      std::vector<double> y(static_cast<size_t>((shape.count + 1) * L), kSentinel);
+      for (int s = 0; s < shape.streams; ++s)
+        k.lanes(coeffs.data() + s * shape.taps, shape.taps, interleaved[static_cast<size_t>(s)].data(), y.data(),
+                shape.count, s > 0);
+      for (int l = 0; l < L; ++l) {
+        std::vector<double> expected(static_cast<size_t>(RoundUpToGroup(shape.count)));
+        k.correlate(coeffs.data(), shape.taps, shape.streams, runs.data() + l * shape.streams * stride, stride,
+                    expected.data(), shape.count);
+        for (int m = 0; m < shape.count; ++m)
+          ASSERT_EQ(y[static_cast<size_t>(m * L + l)], expected[static_cast<size_t>(m)]) << "lane " << l << " row " << m;
+      }
+      for (int l = 0; l < L; ++l)
+        ASSERT_EQ(y[static_cast<size_t>(shape.count * L + l)], kSentinel) << "written past the last row";
+    }
+  }
+}
