@@ -14,6 +14,9 @@ void CorrelateLanesAvx2(const double* coeffs, int taps, const double* x, double*
                         bool accumulate) noexcept;
 void CorrelateLanesAvx512(const double* coeffs, int taps, const double* x, double* y, int count,
                           bool accumulate) noexcept;
+void GatherLanesAvx512(const double* const* runs, int stride, int rows, double* x) noexcept;
+void ScatterLanesAvx512(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
+                        double* const* outputs) noexcept;
 #endif
 
 namespace {
@@ -87,6 +90,42 @@ LaneCorrelateFn BestLaneCorrelateKernel() noexcept {
     if (correlate == Avx2CorrelateKernel()) return Avx2LaneCorrelateKernel();
     return &CorrelateLanesBaseline;
   }();
+  return best;
+}
+
+void GatherLanesBaseline(const double* const* runs, int stride, int rows, double* x) noexcept {
+  for (int l = 0; l < kLanes; ++l)
+    for (int t = 0; t < rows; ++t) x[t * kLanes + l] = runs[l][static_cast<std::ptrdiff_t>(t) * stride];
+}
+
+void ScatterLanesBaseline(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
+                          double* const* outputs) noexcept {
+  for (int l = 0; l < kLanes; ++l)
+    for (int i = 0; i < rows; ++i)
+      for (int p = 0; p < phases; ++p) outputs[l][i * phases + p] = y[p * phaseStride + i * kLanes + l];
+}
+
+LaneGatherFn Avx512LaneGather() noexcept {
+#if defined(VANTOR_DSP_HAVE_AVX2)
+  if (Avx512CorrelateKernel()) return &GatherLanesAvx512;
+#endif
+  return nullptr;
+}
+
+LaneScatterFn Avx512LaneScatter() noexcept {
+#if defined(VANTOR_DSP_HAVE_AVX2)
+  if (Avx512CorrelateKernel()) return &ScatterLanesAvx512;
+#endif
+  return nullptr;
+}
+
+LaneGatherFn BestLaneGather() noexcept {
+  static const LaneGatherFn best = Avx512LaneGather() ? Avx512LaneGather() : &GatherLanesBaseline;
+  return best;
+}
+
+LaneScatterFn BestLaneScatter() noexcept {
+  static const LaneScatterFn best = Avx512LaneScatter() ? Avx512LaneScatter() : &ScatterLanesBaseline;
   return best;
 }
 

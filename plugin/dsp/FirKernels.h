@@ -60,4 +60,20 @@ LaneCorrelateFn Avx512LaneCorrelateKernel() noexcept;
 // The build matching BestCorrelateKernel(); chosen once per process.
 LaneCorrelateFn BestLaneCorrelateKernel() noexcept;
 
+// Into lanes: x[t * kLanes + l] = runs[l][t * stride] for t < rows.
+using LaneGatherFn = void (*)(const double* const* runs, int stride, int rows, double* x) noexcept;
+// Out of lanes, interleaving phases: outputs[l][i * phases + p] =
+// y[p * phaseStride + i * kLanes + l] for i < rows, p < phases.
+using LaneScatterFn = void (*)(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
+                               double* const* outputs) noexcept;
+void GatherLanesBaseline(const double* const* runs, int stride, int rows, double* x) noexcept;
+void ScatterLanesBaseline(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
+                          double* const* outputs) noexcept;
+// Plain copies, so every build gives the same; the AVX-512 ones transpose
+// eight rows at a time (nullptr when this CPU or build has none).
+LaneGatherFn Avx512LaneGather() noexcept;
+LaneScatterFn Avx512LaneScatter() noexcept;
+LaneGatherFn BestLaneGather() noexcept;
+LaneScatterFn BestLaneScatter() noexcept;
+
 }  // namespace quillmere::fir

@@ -54,7 +54,86 @@ struct Ops {
 
 #include "plugin/dsp/FirLaneKernels.inl"
 
+// The full-mask forms: GCC 12 warns about the undefined source vector the
+// plain intrinsics pass (a false alarm that -Werror would turn into an error).
+inline __m512d UnpackLow(__m512d a, __m512d b) noexcept { return _mm512_mask_unpacklo_pd(a, 0xFF, a, b); }
+inline __m512d UnpackHigh(__m512d a, __m512d b) noexcept { return _mm512_mask_unpackhi_pd(a, 0xFF, a, b); }
+template <int imm>
+inline __m512d ShuffleQuarters(__m512d a, __m512d b) noexcept {
+  return _mm512_mask_shuffle_f64x2(a, 0xFF, a, b, imm);
+}
+
+// v[k] becomes column k of the 8 x 8 block whose rows v held.
+inline void Transpose8(__m512d v[8]) noexcept {
+  __m512d t[8];
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = UnpackLow(v[k], v[k + 1]);      // rows k, k+1 at columns 0, 2, 4, 6
+    t[k + 1] = UnpackHigh(v[k], v[k + 1]);  // ... at columns 1, 3, 5, 7
+  }
+  const __m512i low = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+  const __m512i high = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  __m512d u[8];
+  for (int half = 0; half < 8; half += 4) {
+    // Rows half .. half + 3 at columns {0, 4}, {1, 5}, {2, 6}, {3, 7}.
+    u[half + 0] = _mm512_permutex2var_pd(t[half], low, t[half + 2]);
+    u[half + 1] = _mm512_permutex2var_pd(t[half + 1], low, t[half + 3]);
+    u[half + 2] = _mm512_permutex2var_pd(t[half], high, t[half + 2]);
+    u[half + 3] = _mm512_permutex2var_pd(t[half + 1], high, t[half + 3]);
+  }
+  for (int k = 0; k < 4; ++k) {
+    v[k] = ShuffleQuarters<0x44>(u[k], u[k + 4]);
+    v[k + 4] = ShuffleQuarters<0xEE>(u[k], u[k + 4]);
+  }
+}
+
 }  // namespace
+
+void GatherLanesAvx512(const double* const* runs, int stride, int rows, double* x) noexcept {
+  int t = 0;
+  if (stride == 1 || stride == 2) {
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    for (; t + 8 <= rows; t += 8) {
+      __m512d v[8];
+      for (int l = 0; l < kLanes; ++l) {
+        const double* run = runs[l] + static_cast<std::ptrdiff_t>(t) * stride;
+        v[l] = stride == 1 ? _mm512_loadu_pd(run)
+                           : _mm512_permutex2var_pd(_mm512_loadu_pd(run), evens, _mm512_loadu_pd(run + 8));
+      }
+      Transpose8(v);
+      for (int k = 0; k < 8; ++k) _mm512_storeu_pd(x + (t + k) * kLanes, v[k]);
+    }
+  }
+  for (; t < rows; ++t)
+    for (int l = 0; l < kLanes; ++l) x[t * kLanes + l] = runs[l][static_cast<std::ptrdiff_t>(t) * stride];
+}
+
+void ScatterLanesAvx512(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
+                        double* const* outputs) noexcept {
+  int i = 0;
+  if (phases == 1 || phases == 2) {
+    const __m512i first = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+    const __m512i second = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+    for (; i + 8 <= rows; i += 8) {
+      __m512d v[8];
+      for (int k = 0; k < 8; ++k) v[k] = _mm512_loadu_pd(y + (i + k) * kLanes);
+      Transpose8(v);
+      if (phases == 1) {
+        for (int l = 0; l < kLanes; ++l) _mm512_storeu_pd(outputs[l] + i, v[l]);
+        continue;
+      }
+      __m512d w[8];
+      for (int k = 0; k < 8; ++k) w[k] = _mm512_loadu_pd(y + phaseStride + (i + k) * kLanes);
+      Transpose8(w);
+      for (int l = 0; l < kLanes; ++l) {
+        _mm512_storeu_pd(outputs[l] + 2 * i, _mm512_permutex2var_pd(v[l], first, w[l]));
+        _mm512_storeu_pd(outputs[l] + 2 * i + 8, _mm512_permutex2var_pd(v[l], second, w[l]));
+      }
+    }
+  }
+  for (; i < rows; ++i)
+    for (int l = 0; l < kLanes; ++l)
+      for (int p = 0; p < phases; ++p) outputs[l][i * phases + p] = y[p * phaseStride + i * kLanes + l];
+}
 
 void CorrelateLanesAvx512(const double* coeffs, int taps, const double* x, double* y, int count,
                           bool accumulate) noexcept {

@@ -24,6 +24,8 @@ ResamplerStage::ResamplerStage(const ConverterStageDesign& design, bool up, int 
       maxInLen_(std::max(maxInLen, 1)),
       withheld_(std::max(withheld, 0)),
       kernel_(kernel ? kernel : fir::BestLaneCorrelateKernel()),
+      gather_(fir::BestLaneGather()),
+      scatter_(fir::BestLaneScatter()),
       capacityTapsPerPhase_(std::max({capacityTapsPerPhase, design.tapsPerPhase, 1})) {
   const int capacity = capacityTapsPerPhase_;
   const int maxOut = getMaxOutLen(maxInLen_);
@@ -34,7 +36,7 @@ ResamplerStage::ResamplerStage(const ConverterStageDesign& design, bool up, int 
   const int maxRows = StretchLength(up_ ? maxInLen_ : maxOut, kMaxGroup);
   laneInputs_.assign(static_cast<size_t>(maxRows + capacity - 1) * kLanes, 0.0);
   laneOutputs_.assign(static_cast<size_t>(maxRows) * kLanes * (up_ ? factor_ : 1), 0.0);
-  out_.assign(static_cast<size_t>(maxOut), 0.0);
+  out_.assign(static_cast<size_t>(maxOut + kLanes * factor_), 0.0);
   setDesign(design, withheld_);
 }
 
@@ -108,25 +110,19 @@ int ResamplerStage::processUp(ResamplerStage* const* group, int channels, int le
   const int rows = StretchLength(count, channels);
   // Lane (channel c, stretch s) runs inputs s * rows ... of c's window, whose
   // input i is line_[i .. i + taps per phase - 1], oldest first.
-  double* x = laneInputs_.data();
+  const double* runs[kLanes];
+  double* outputs[kLanes];
   for (int c = 0; c < channels; ++c)
     for (int s = 0; s < stretches; ++s) {
-      const double* run = group[c]->line_.data() + skipped + s * rows;
-      double* lane = x + c * stretches + s;
-      for (int t = 0; t < rows + taps - 1; ++t) lane[t * kLanes] = run[t];
+      runs[c * stretches + s] = group[c]->line_.data() + skipped + s * rows;
+      outputs[c * stretches + s] = group[c]->out_.data() + s * rows * factor_;
     }
+  double* x = laneInputs_.data();
+  gather_(runs, 1, rows + taps - 1, x);
   const std::ptrdiff_t phaseBlock = static_cast<std::ptrdiff_t>(rows) * kLanes;
   for (int p = 0; p < factor_; ++p) kernel_(coeffs_ + p * taps, taps, x, laneOutputs_.data() + p * phaseBlock, rows, false);
-  for (int c = 0; c < channels; ++c) {
-    double* out = group[c]->out_.data();
-    for (int s = 0; s < stretches; ++s) {
-      const int first = s * rows;
-      const int end = std::min(count, first + rows);
-      const double* lane = laneOutputs_.data() + c * stretches + s;
-      for (int i = first; i < end; ++i)
-        for (int p = 0; p < factor_; ++p) out[i * factor_ + p] = lane[p * phaseBlock + (i - first) * kLanes];
-    }
-  }
+  // The last lanes' outputs past the count land in the room behind out_.
+  scatter_(laneOutputs_.data(), phaseBlock, factor_, rows, outputs);
   return count * factor_;
 }
 
@@ -152,27 +148,21 @@ int ResamplerStage::processDown(ResamplerStage* const* group, int channels, int 
   double* y = laneOutputs_.data();
   // Phase q's run: the inputs q samples before each decimation point, from the
   // oldest one the stretch's first output needs to the newest one its last needs.
+  const double* runs[kLanes];
+  double* outputs[kLanes];
   for (int q = 0; q < factor_; ++q) {
     for (int c = 0; c < channels; ++c) {
       const double* newestFirstPoint = group[c]->line_.data() + historyLength_ + position;
       const double* source = newestFirstPoint - (taps - 1) * factor_ - q;
-      for (int s = 0; s < stretches; ++s) {
-        const double* run = source + static_cast<std::ptrdiff_t>(s) * rows * factor_;
-        double* lane = x + c * stretches + s;
-        for (int t = 0; t < rows + taps - 1; ++t) lane[t * kLanes] = run[t * factor_];
-      }
+      for (int s = 0; s < stretches; ++s) runs[c * stretches + s] = source + static_cast<std::ptrdiff_t>(s) * rows * factor_;
     }
+    gather_(runs, factor_, rows + taps - 1, x);
     kernel_(coeffs_ + q * taps, taps, x, y, rows, q > 0);
   }
-  for (int c = 0; c < channels; ++c) {
-    double* out = group[c]->out_.data();
-    for (int s = 0; s < stretches; ++s) {
-      const int first = s * rows;
-      const int end = std::min(count, first + rows);
-      const double* lane = y + c * stretches + s;
-      for (int i = first; i < end; ++i) out[i] = lane[(i - first) * kLanes];
-    }
-  }
+  for (int c = 0; c < channels; ++c)
+    for (int s = 0; s < stretches; ++s) outputs[c * stretches + s] = group[c]->out_.data() + s * rows;
+  // The last lanes' outputs past the count land in the room behind out_.
+  scatter_(y, 0, 1, rows, outputs);
   return count;
 }
 

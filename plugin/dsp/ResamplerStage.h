@@ -77,6 +77,8 @@ class ResamplerStage {
   int maxInLen_;
   int withheld_;
   fir::LaneCorrelateFn kernel_;
+  fir::LaneGatherFn gather_;
+  fir::LaneScatterFn scatter_;
   int capacityTapsPerPhase_;
   int tapsPerPhase_ = 0;
   // The design's up or down runs (see ConverterStageDesign).
@@ -88,6 +90,7 @@ class ResamplerStage {
   // The lanes' input runs, and their outputs (up: one block per phase).
   std::vector<double> laneInputs_;
   std::vector<double> laneOutputs_;
+  // The call's output, then room for the last lane's discarded outputs.
   std::vector<double> out_;
 
   int withheldLeft_ = 0;

@@ -157,3 +157,49 @@ TEST(FirKernels, LaneKernelMatchesTheCorrelationOfEachLaneBitForBit) {
     }
   }
 }
+
+// Into and out of lanes: the vector builds copy exactly what the plain loops
+// copy, for the strides and phase counts the converter uses (and a stride no
+// vector path takes), with row counts on and off the eight-row blocks.
+TEST(FirKernels, LaneGatherAndScatterCopyLikeThePlainLoops) {
+  struct Build {
+    const char* name;
+    fir::LaneGatherFn gather;
+    fir::LaneScatterFn scatter;
+  };
+  std::vector<Build> builds = {{"baseline", &fir::GatherLanesBaseline, &fir::ScatterLanesBaseline}};
+  if (fir::Avx512LaneGather()) builds.push_back({"avx512", fir::Avx512LaneGather(), fir::Avx512LaneScatter()});
+  constexpr int L = fir::kLanes;
+  constexpr int kRun = 200;
+  std::vector<double> source(static_cast<size_t>(L * 3 * kRun));
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<double>(i) + 0.5;
+  for (const Build& b : builds)
+    for (const int rows : {1, 7, 8, 29, 64}) {
+      for (const int stride : {1, 2, 3}) {
+        SCOPED_TRACE(std::string(b.name) + " gather rows " + std::to_string(rows) + " stride " + std::to_string(stride));
+        const double* runs[L];
+        for (int l = 0; l < L; ++l) runs[l] = source.data() + l * 3 * kRun + l;  // each lane its own offset
+        std::vector<double> x(static_cast<size_t>(rows * L), -1.0);
+        b.gather(runs, stride, rows, x.data());
+        for (int t = 0; t < rows; ++t)
+          for (int l = 0; l < L; ++l)
+            ASSERT_EQ(x[static_cast<size_t>(t * L + l)], runs[l][t * stride]) << "row " << t << " lane " << l;
+      }
+      for (const int phases : {1, 2, 3}) {
+        SCOPED_TRACE(std::string(b.name) + " scatter rows " + std::to_string(rows) + " phases " +
+                     std::to_string(phases));
+        const std::ptrdiff_t phaseStride = static_cast<std::ptrdiff_t>(rows) * L + 3;
+        std::vector<double> out(static_cast<size_t>(L * (rows * phases + 1)), -1.0);
+        double* outputs[L];
+        for (int l = 0; l < L; ++l) outputs[l] = out.data() + l * (rows * phases + 1);
+        b.scatter(source.data(), phaseStride, phases, rows, outputs);
+        for (int l = 0; l < L; ++l) {
+          for (int i = 0; i < rows; ++i)
+            for (int p = 0; p < phases; ++p)
+              ASSERT_EQ(outputs[l][i * phases + p], source[static_cast<size_t>(p * phaseStride + i * L + l)])
+                  << "lane " << l << " row " << i << " phase " << p;
+          ASSERT_EQ(outputs[l][rows * phases], -1.0) << "written past lane " << l;
+        }
+      }
+    }
+}
