@@ -53,8 +53,9 @@ struct Ops {
   static void Store(double* p, const Row& v) noexcept {
     for (int l = 0; l < kLanes; ++l) p[l] = v.lane[l];
   }
-  static Row MultiplyAdd(const double* coefficient, const Row& x, Row acc) noexcept {
-    const double c = *coefficient;
+  using Coefficient = double;
+  static Coefficient Broadcast(const double* p) noexcept { return *p; }
+  static Row MultiplyAdd(Coefficient c, const Row& x, Row acc) noexcept {
     for (int l = 0; l < kLanes; ++l) acc.lane[l] += c * x.lane[l];
     return acc;
   }

@@ -39,8 +39,9 @@ struct Ops {
     _mm256_storeu_pd(p, v.low);
     _mm256_storeu_pd(p + 4, v.high);
   }
-  static Row MultiplyAdd(const double* coefficient, Row x, Row acc) noexcept {
-    const __m256d c = _mm256_broadcast_sd(coefficient);
+  using Coefficient = __m256d;
+  static Coefficient Broadcast(const double* p) noexcept { return _mm256_broadcast_sd(p); }
+  static Row MultiplyAdd(Coefficient c, Row x, Row acc) noexcept {
     return {_mm256_fmadd_pd(c, x.low, acc.low), _mm256_fmadd_pd(c, x.high, acc.high)};
   }
 };

@@ -47,9 +47,9 @@ struct Ops {
   static Row Zero() noexcept { return _mm512_setzero_pd(); }
   static Row Load(const double* p) noexcept { return _mm512_loadu_pd(p); }
   static void Store(double* p, Row v) noexcept { _mm512_storeu_pd(p, v); }
-  static Row MultiplyAdd(const double* coefficient, Row x, Row acc) noexcept {
-    return _mm512_fmadd_pd(_mm512_set1_pd(*coefficient), x, acc);
-  }
+  using Coefficient = __m512d;
+  static Coefficient Broadcast(const double* p) noexcept { return _mm512_set1_pd(*p); }
+  static Row MultiplyAdd(Coefficient c, Row x, Row acc) noexcept { return _mm512_fmadd_pd(c, x, acc); }
 };
 
 #include "plugin/dsp/FirLaneKernels.inl"
