@@ -1,7 +1,8 @@
 // Cost of HiRes: one channel up to 4x and back down, in time per host sample, at
-// the real-time (2) and offline (3) qualities and three host block sizes; the
-// up and down converters alone; and the converter's inner kernel in its
-// baseline, AVX2+FMA and AVX-512 builds on the steep stage's shape (multiply-adds per ns).
+// the real-time (2) and offline (3) qualities and three host block sizes; a
+// stereo pair the same way, at HiRes's chunk size; the up and down converters
+// alone; and the converter's inner kernels in their baseline, AVX2+FMA and
+// AVX-512 builds on the steep stage's shape (multiply-adds per ns).
 #include "plugin/Oversampler.h"
 #include "plugin/dsp/FirKernels.h"
 
@@ -32,6 +33,34 @@ void BM_UpDown(benchmark::State& state) {
   }
   // Seconds per host sample, shown with an SI prefix (e.g. "150n" = 150 ns).
   state.counters["per_sample"] = benchmark::Counter(
+      static_cast<double>(block), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Both channels of a stereo pair up and back down in one call each, as HiRes
+// runs them; per host frame.
+void BM_UpDownStereo(benchmark::State& state) {
+  const int quality = static_cast<int>(state.range(0));
+  const int block = static_cast<int>(state.range(1));
+  quillmere::Oversampler<2> oversampler(kFactor, quality, block, kHostRate);
+  oversampler.BuildResamplers();
+  std::vector<double> input[2], highRate[2], output[2];
+  for (int c = 0; c < 2; ++c) {
+    input[c].resize(static_cast<size_t>(block));
+    highRate[c].resize(static_cast<size_t>(kFactor * block));
+    output[c].resize(static_cast<size_t>(block));
+    for (int n = 0; n < block; ++n) input[c][static_cast<size_t>(n)] = 0.5 * std::sin(0.05 * n + c);
+  }
+  const double* inputs[2] = {input[0].data(), input[1].data()};
+  double* highRates[2] = {highRate[0].data(), highRate[1].data()};
+  double* outputs[2] = {output[0].data(), output[1].data()};
+  for (auto _ : state) {
+    const int count = oversampler.UpsampleChannels(inputs, 2, block, highRates);
+    oversampler.DownsampleChannels(highRates, 2, count, outputs, block);
+    benchmark::DoNotOptimize(output[0].data());
+    benchmark::DoNotOptimize(output[1].data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_frame"] = benchmark::Counter(
       static_cast<double>(block), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -114,6 +143,7 @@ void BM_LaneKernelAvx512(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_UpDown)->ArgNames({"quality", "block"})->ArgsProduct({{2, 3}, {64, 256, 1024}});
+BENCHMARK(BM_UpDownStereo)->ArgNames({"quality", "block"})->ArgsProduct({{2, 3}, {128}});
 BENCHMARK(BM_OneWay)->ArgNames({"up", "block"})->ArgsProduct({{1, 0}, {256}});
 BENCHMARK(BM_KernelBaseline);
 BENCHMARK(BM_KernelAvx2);
