@@ -14,7 +14,7 @@ constexpr int kOfflineQuality = 3;
 // Host frames per pass through up conversion, detector and gain, and down
 // conversion: the scratch stays small (and in the first-level cache) whatever
 // the host's block size.
-constexpr int kHiResChunk = 128;
+constexpr int kHiResChunk = 256;
 }  // namespace
 
 // Main thread (activation): builds both qualities the instance may run, so
