@@ -15,6 +15,8 @@ void CorrelateLanesAvx2(const double* coeffs, int taps, const double* x, double*
 void CorrelateLanesAvx512(const double* coeffs, int taps, const double* x, double* y, int count,
                           bool accumulate) noexcept;
 void GatherLanesAvx512(const double* const* runs, int stride, int rows, double* x) noexcept;
+void ShiftLanesAvx512(double* x, int shift, int historyRows, int groups, const double* const* firsts,
+                      int stride) noexcept;
 void ScatterLanesAvx512(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
                         double* const* outputs) noexcept;
 #endif
@@ -104,6 +106,31 @@ void ScatterLanesBaseline(const double* y, std::ptrdiff_t phaseStride, int phase
   for (int l = 0; l < kLanes; ++l)
     for (int i = 0; i < rows; ++i)
       for (int p = 0; p < phases; ++p) outputs[l][i * phases + p] = y[p * phaseStride + i * kLanes + l];
+}
+
+void ShiftLanesBaseline(double* x, int shift, int historyRows, int groups, const double* const* firsts,
+                        int stride) noexcept {
+  const int groupSize = kLanes / groups;
+  for (int t = historyRows - 1; t >= 0; --t) {
+    double* row = x + t * kLanes;
+    const double* later = x + (t + shift) * kLanes;
+    for (int g = 0; g < groups; ++g) {
+      row[g * groupSize] = firsts[g][static_cast<std::ptrdiff_t>(t) * stride];
+      for (int s = 1; s < groupSize; ++s) row[g * groupSize + s] = later[g * groupSize + s - 1];
+    }
+  }
+}
+
+LaneHistoryFn Avx512LaneHistory() noexcept {
+#if defined(VANTOR_DSP_HAVE_AVX2)
+  if (Avx512CorrelateKernel()) return &ShiftLanesAvx512;
+#endif
+  return nullptr;
+}
+
+LaneHistoryFn BestLaneHistory() noexcept {
+  static const LaneHistoryFn best = Avx512LaneHistory() ? Avx512LaneHistory() : &ShiftLanesBaseline;
+  return best;
 }
 
 LaneGatherFn Avx512LaneGather() noexcept {

@@ -66,14 +66,25 @@ using LaneGatherFn = void (*)(const double* const* runs, int stride, int rows, d
 // y[p * phaseStride + i * kLanes + l] for i < rows, p < phases.
 using LaneScatterFn = void (*)(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
                                double* const* outputs) noexcept;
+// The rows a stretch shares with the one before it: for t from historyRows - 1
+// down to 0, row t is row t + shift moved up one lane within each of `groups`
+// equal groups of lanes, the first lane of group g taking firsts[g][t * stride].
+// (Lane s of a group runs the stretch that follows lane s - 1's by `shift`
+// rows, so only each group's first lane needs new data.)
+using LaneHistoryFn = void (*)(double* x, int shift, int historyRows, int groups, const double* const* firsts,
+                               int stride) noexcept;
 void GatherLanesBaseline(const double* const* runs, int stride, int rows, double* x) noexcept;
+void ShiftLanesBaseline(double* x, int shift, int historyRows, int groups, const double* const* firsts,
+                        int stride) noexcept;
 void ScatterLanesBaseline(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
                           double* const* outputs) noexcept;
 // Plain copies, so every build gives the same; the AVX-512 ones transpose
 // eight rows at a time (nullptr when this CPU or build has none).
 LaneGatherFn Avx512LaneGather() noexcept;
 LaneScatterFn Avx512LaneScatter() noexcept;
+LaneHistoryFn Avx512LaneHistory() noexcept;
 LaneGatherFn BestLaneGather() noexcept;
 LaneScatterFn BestLaneScatter() noexcept;
+LaneHistoryFn BestLaneHistory() noexcept;
 
 }  // namespace quillmere::fir

@@ -107,6 +107,32 @@ void GatherLanesAvx512(const double* const* runs, int stride, int rows, double* 
     for (int l = 0; l < kLanes; ++l) x[t * kLanes + l] = runs[l][static_cast<std::ptrdiff_t>(t) * stride];
 }
 
+void ShiftLanesAvx512(double* x, int shift, int historyRows, int groups, const double* const* firsts,
+                      int stride) noexcept {
+  if (groups != 1 && groups != 2) {
+    // Not a shape the converter uses: lane by lane.
+    const int groupSize = kLanes / groups;
+    for (int t = historyRows - 1; t >= 0; --t)
+      for (int g = 0; g < groups; ++g) {
+        x[t * kLanes + g * groupSize] = firsts[g][static_cast<std::ptrdiff_t>(t) * stride];
+        for (int s = 1; s < groupSize; ++s)
+          x[t * kLanes + g * groupSize + s] = x[(t + shift) * kLanes + g * groupSize + s - 1];
+      }
+    return;
+  }
+  // Index 8 and up picks from the vector of first lanes.
+  const __m512i up = groups == 1 ? _mm512_set_epi64(6, 5, 4, 3, 2, 1, 0, 8)
+                                 : _mm512_set_epi64(6, 5, 4, 12, 2, 1, 0, 8);
+  const double* first0 = firsts[0];
+  const double* first1 = groups == 2 ? firsts[1] : firsts[0];
+  for (int t = historyRows - 1; t >= 0; --t) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(t) * stride;
+    const __m512d newFirsts = _mm512_set_pd(0.0, 0.0, 0.0, first1[at], 0.0, 0.0, 0.0, first0[at]);
+    _mm512_storeu_pd(x + t * kLanes,
+                     _mm512_permutex2var_pd(_mm512_loadu_pd(x + (t + shift) * kLanes), up, newFirsts));
+  }
+}
+
 void ScatterLanesAvx512(const double* y, std::ptrdiff_t phaseStride, int phases, int rows,
                         double* const* outputs) noexcept {
   int i = 0;

@@ -26,6 +26,7 @@ ResamplerStage::ResamplerStage(const ConverterStageDesign& design, bool up, int 
       kernel_(kernel ? kernel : fir::BestLaneCorrelateKernel()),
       gather_(fir::BestLaneGather()),
       scatter_(fir::BestLaneScatter()),
+      history_(fir::BestLaneHistory()),
       capacityTapsPerPhase_(std::max({capacityTapsPerPhase, design.tapsPerPhase, 1})) {
   const int capacity = capacityTapsPerPhase_;
   const int maxOut = getMaxOutLen(maxInLen_);
@@ -100,6 +101,20 @@ int ResamplerStage::processGroup(ResamplerStage* const* stages, int count, const
   return produced;
 }
 
+void ResamplerStage::fillLanes(const double* const* sources, int channels, int stride, int rows,
+                               double* x) const noexcept {
+  // Lane (channel c, stretch s), row t: sources[c][(s * rows + t) * stride].
+  const int historyRows = tapsPerPhase_ - 1;
+  const int stretches = kLanes / channels;
+  const double* runs[kLanes];
+  for (int c = 0; c < channels; ++c)
+    for (int s = 0; s < stretches; ++s)
+      runs[c * stretches + s] = sources[c] + static_cast<std::ptrdiff_t>(s * rows + historyRows) * stride;
+  gather_(runs, stride, rows, x + historyRows * kLanes);
+  // Row t of stretch s is row t + rows of stretch s - 1.
+  history_(x, rows, historyRows, channels, sources, stride);
+}
+
 int ResamplerStage::processUp(ResamplerStage* const* group, int channels, int length) noexcept {
   const int skipped = std::min(withheldLeft_, length);
   const int count = length - skipped;
@@ -110,15 +125,16 @@ int ResamplerStage::processUp(ResamplerStage* const* group, int channels, int le
   const int rows = StretchLength(count, channels);
   // Lane (channel c, stretch s) runs inputs s * rows ... of c's window, whose
   // input i is line_[i .. i + taps per phase - 1], oldest first.
-  const double* runs[kLanes];
+  // Only the rows after the history are new to every lane; before them each
+  // lane repeats its predecessor's rows (see FillLanes).
+  const double* windows[kMaxGroup];
   double* outputs[kLanes];
-  for (int c = 0; c < channels; ++c)
-    for (int s = 0; s < stretches; ++s) {
-      runs[c * stretches + s] = group[c]->line_.data() + skipped + s * rows;
-      outputs[c * stretches + s] = group[c]->out_.data() + s * rows * factor_;
-    }
+  for (int c = 0; c < channels; ++c) {
+    windows[c] = group[c]->line_.data() + skipped;
+    for (int s = 0; s < stretches; ++s) outputs[c * stretches + s] = group[c]->out_.data() + s * rows * factor_;
+  }
   double* x = laneInputs_.data();
-  gather_(runs, 1, rows + taps - 1, x);
+  fillLanes(windows, channels, 1, rows, x);
   const std::ptrdiff_t phaseBlock = static_cast<std::ptrdiff_t>(rows) * kLanes;
   for (int p = 0; p < factor_; ++p) kernel_(coeffs_ + p * taps, taps, x, laneOutputs_.data() + p * phaseBlock, rows, false);
   // The last lanes' outputs past the count land in the room behind out_.
@@ -148,15 +164,14 @@ int ResamplerStage::processDown(ResamplerStage* const* group, int channels, int 
   double* y = laneOutputs_.data();
   // Phase q's run: the inputs q samples before each decimation point, from the
   // oldest one the stretch's first output needs to the newest one its last needs.
-  const double* runs[kLanes];
+  const double* sources[kMaxGroup];
   double* outputs[kLanes];
   for (int q = 0; q < factor_; ++q) {
     for (int c = 0; c < channels; ++c) {
       const double* newestFirstPoint = group[c]->line_.data() + historyLength_ + position;
-      const double* source = newestFirstPoint - (taps - 1) * factor_ - q;
-      for (int s = 0; s < stretches; ++s) runs[c * stretches + s] = source + static_cast<std::ptrdiff_t>(s) * rows * factor_;
+      sources[c] = newestFirstPoint - (taps - 1) * factor_ - q;
     }
-    gather_(runs, factor_, rows + taps - 1, x);
+    fillLanes(sources, channels, factor_, rows, x);
     kernel_(coeffs_ + q * taps, taps, x, y, rows, q > 0);
   }
   for (int c = 0; c < channels; ++c)

@@ -71,6 +71,9 @@ class ResamplerStage {
   int processUp(ResamplerStage* const* group, int channels, int length) noexcept;
   int processDown(ResamplerStage* const* group, int channels, int length) noexcept;
   bool runsInStepWith(const ResamplerStage& other) const noexcept;
+  // The lanes' input rows: channel c's stretches of sources[c], read every
+  // `stride`-th sample, `rows` outputs per stretch.
+  void fillLanes(const double* const* sources, int channels, int stride, int rows, double* x) const noexcept;
 
   int factor_;
   bool up_;
@@ -79,6 +82,7 @@ class ResamplerStage {
   fir::LaneCorrelateFn kernel_;
   fir::LaneGatherFn gather_;
   fir::LaneScatterFn scatter_;
+  fir::LaneHistoryFn history_;
   int capacityTapsPerPhase_;
   int tapsPerPhase_ = 0;
   // The design's up or down runs (see ConverterStageDesign).

@@ -203,3 +203,37 @@ TEST(FirKernels, LaneGatherAndScatterCopyLikeThePlainLoops) {
       }
     }
 }
+
+// A stretch's history rows derived from the stretch before it: every build
+// gives the rows a direct copy of each lane's run would, for the group counts
+// (one or two channels) the converter uses and one it does not, with history
+// longer and shorter than the shift.
+TEST(FirKernels, LaneHistoryRepeatsTheStretchBefore) {
+  std::vector<std::pair<const char*, fir::LaneHistoryFn>> builds = {{"baseline", &fir::ShiftLanesBaseline}};
+  if (fir::Avx512LaneHistory()) builds.push_back({"avx512", fir::Avx512LaneHistory()});
+  constexpr int L = fir::kLanes;
+  std::vector<double> source(4096);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<double>(i) * 0.25 + 1.0;
+  for (const auto& [name, history] : builds)
+    for (const int groups : {1, 2, 4})
+      for (const int stride : {1, 2})
+        for (const auto& [rows, historyRows] : {std::pair{8, 20}, std::pair{32, 5}, std::pair{3, 3}}) {
+          SCOPED_TRACE(std::string(name) + " groups " + std::to_string(groups) + " stride " + std::to_string(stride) +
+                       " rows " + std::to_string(rows) + " history " + std::to_string(historyRows));
+          const int groupSize = L / groups;
+          const double* firsts[L];
+          for (int g = 0; g < groups; ++g) firsts[g] = source.data() + 500 * g;
+          // Fresh rows as the gather writes them; the history rows start as garbage.
+          std::vector<double> x(static_cast<size_t>((historyRows + rows) * L), -7.0);
+          auto expected = [&](int t, int l) {
+            const int g = l / groupSize, s = l % groupSize;
+            return firsts[g][(s * rows + t) * stride];
+          };
+          for (int t = historyRows; t < historyRows + rows; ++t)
+            for (int l = 0; l < L; ++l) x[static_cast<size_t>(t * L + l)] = expected(t, l);
+          history(x.data(), rows, historyRows, groups, firsts, stride);
+          for (int t = 0; t < historyRows + rows; ++t)
+            for (int l = 0; l < L; ++l)
+              ASSERT_EQ(x[static_cast<size_t>(t * L + l)], expected(t, l)) << "row " << t << " lane " << l;
+        }
+}
