@@ -202,16 +202,20 @@ void Door::SwitchFreeWheeling(bool on) noexcept {
 
 void Door::GatherPortChanges() noexcept {
   mEventCount = 0;
+  // Locals: AddPortChange cannot move these arrays, which the compiler would
+  // otherwise read anew for every port.
+  const float* const* ports = mControlIn.data();
+  uint32_t* const last = mLastPortBits.data();
   const size_t n = mControlIn.size();
   for (size_t i = 0; i < n; ++i) {
-    const float* port = mControlIn[i];
+    const float* port = ports[i];
     if (!port) continue;
     // Bitwise, so a port stuck at NaN is looked at once, not every block.
     uint32_t bits;
     std::memcpy(&bits, port, sizeof bits);
-    if (bits == mLastPortBits[i]) [[likely]]
+    if (bits == last[i]) [[likely]]
       continue;
-    mLastPortBits[i] = bits;
+    last[i] = bits;
     float value;
     std::memcpy(&value, &bits, sizeof value);
     AddPortChange(static_cast<int>(i), value);
@@ -269,10 +273,15 @@ void Door::Run(uint32_t nFrames) noexcept {
 
 void Door::WriteOutputPorts() noexcept {
   if (mLatencyPort) *mLatencyPort = static_cast<float>(mPlugin->LatencyInEffect());
-  const int nMeters = mPlugin->MeterLevels(mMeterLevels.data(), static_cast<int>(mMeterPorts.size()));
-  for (size_t m = 0; m < mMeterPorts.size(); ++m) {
-    if (float* port = mMeterPorts[m]) *port = static_cast<int>(m) < nMeters ? mMeterLevels[m] : 0.0f;
-  }
+  const size_t count = mMeterPorts.size();
+  const int given = mPlugin->MeterLevels(mMeterLevels.data(), static_cast<int>(count));
+  // Meters the instance does not fill read as silent.
+  if (static_cast<size_t>(std::max(given, 0)) < count) [[unlikely]]
+    std::fill(mMeterLevels.begin() + std::max(given, 0), mMeterLevels.end(), 0.0f);
+  float* const* ports = mMeterPorts.data();
+  const float* levels = mMeterLevels.data();
+  for (size_t m = 0; m < count; ++m)
+    if (ports[m]) *ports[m] = levels[m];
 }
 
 void Door::RequestDrawIfChanged(uint32_t nFrames) noexcept {
