@@ -143,6 +143,7 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
     mPortSlots[static_cast<size_t>(layout.FirstAudioOut()) + c] = &mMainOut[c];
     mPortSlots[static_cast<size_t>(layout.FirstSidechain()) + c] = &mSidechain[c];
   }
+  mPortCount = static_cast<uint32_t>(mPortSlots.size());
   // A port the host starts at the default changes nothing.
   mLastPortBits.assign(nParams, 0);
   for (size_t i = 0; i < nParams; ++i) {

@@ -40,7 +40,7 @@ class Door {
 
   // Hosts may connect every port before every block: one store.
   void ConnectPort(uint32_t port, void* data) noexcept {
-    if (port < mPortSlots.size()) *mPortSlots[port] = static_cast<float*>(data);
+    if (port < mPortCount) mPortSlots[port][0] = static_cast<float*>(data);
   }
   void Activate() noexcept;
   void Run(uint32_t nFrames) noexcept;
@@ -91,6 +91,7 @@ class Door {
   // them in place: mPortSlots[port] is where that port's pointer goes. The
   // audio pointers are the channel lists the instance is handed.
   std::vector<float**> mPortSlots;
+  uint32_t mPortCount = 0;  // mPortSlots.size(), without the arithmetic
   std::vector<float*> mControlIn;
   float* mLatencyPort = nullptr;
   float* mFreeWheelPort = nullptr;
