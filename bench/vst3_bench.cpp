@@ -5,66 +5,22 @@
 // VST3 door adds (the change list, the channel pointers, the latency read).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
-#include "host/AudioBuffers.h"
-#include "host/Events.h"
-#include "host/Host.h"
-#include "host/Module.h"
-#include "host/PluginInstance.h"
+#include "bench/EditionBench.h"
 #include "host/vst3/HostObjects.h"
 #include "host/vst3/Plugin.h"
 
 namespace {
 
 using namespace trellis::vst3;
+using editionBench::ReportPerFrame;
+using editionBench::Settings;
+using editionBench::Signal;
 
-// Default: threshold -24 dB. Heavy adds "All In", Detector HPF 86 Hz, the
-// sidechain, Impetus 50 %, Parallel 30 % and Auto Makeup, as plugin_bench.
-// Values as both editions are sent them (the VST3 value of "All In" is 1).
-struct Setting {
-  ParamID id;
-  double vst3Value;
-  double clapValue;
-};
-std::vector<Setting> Settings(bool heavy) {
-  std::vector<Setting> s = {{0, 0.6, 0.6}};
-  if (heavy) s.insert(s.end(), {{1, 1.0, 4.0}, {7, 0.4, 0.4}, {8, 1.0, 1.0}, {9, 0.5, 0.5}, {5, 0.3, 0.3}, {10, 1.0, 1.0}});
-  return s;
-}
-
-float Signal(uint32_t i, uint32_t bus, uint32_t c) { return static_cast<float>(0.5 * std::sin(0.01 * i + bus + c)); }
-
-void ReportPerFrame(benchmark::State& state, uint32_t frames) {
-  state.SetItemsProcessed(int64_t(state.iterations()) * frames);
-  state.counters["per_frame"] =
-      benchmark::Counter(double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
+// The VST3 edition always runs the configurations with a sidechain port.
 void Clap(benchmark::State& state, bool heavy, bool stereo) {
-  const uint32_t frames = static_cast<uint32_t>(state.range(0));
-  static auto module = clapHost::Module::load(VANTOR_MODULE_PATH);
-  if (!module) return state.SkipWithError("cannot load Vantor.clap");
-  clapHost::Host host;
-  auto plugin = clapHost::PluginInstance::create(module, host, "com.quillmereaudio.vantor");
-  const auto* configs = plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
-  // The VST3 edition always runs the configurations with a sidechain port.
-  configs->select(plugin->clap(), stereo ? 5 : 1);
-  clapHost::InputEvents settings;
-  for (const Setting& s : Settings(heavy)) settings.paramValue(0, s.id, s.clapValue);
-  plugin->paramsFlush(&settings, nullptr);
-  plugin->activate(48000.0, 1, frames);
-  plugin->startProcessing();
-  const uint32_t channels = stereo ? 2 : 1;
-  std::vector<uint32_t> inputs = {channels};
-  if (heavy) inputs.push_back(channels);
-  clapHost::AudioBuffers buffers(inputs, {channels}, frames, clapHost::SampleSize::Float32);
-  for (uint32_t bus = 0; bus < inputs.size(); ++bus)
-    for (uint32_t c = 0; c < channels; ++c)
-      for (uint32_t i = 0; i < frames; ++i) buffers.setInput(bus, c, i, Signal(i, bus, c));
-  for (auto _ : state) benchmark::DoNotOptimize(plugin->process(buffers));
-  ReportPerFrame(state, frames);
+  editionBench::RunClap(state, stereo ? 5 : 1, heavy, stereo, heavy);
 }
 
 void Vst3(benchmark::State& state, bool heavy, bool stereo) {
@@ -73,8 +29,8 @@ void Vst3(benchmark::State& state, bool heavy, bool stereo) {
   if (!module) return state.SkipWithError("cannot load Vantor.vst3");
   auto plugin = vst3Host::Plugin::Create(module);
   if (!plugin) return state.SkipWithError("cannot create the plug-in");
-  for (const Setting& s : Settings(heavy))
-    plugin->controller()->vtbl->setParamNormalized(plugin->controller(), s.id, s.vst3Value);
+  for (const editionBench::Setting& s : Settings(heavy))
+    plugin->controller()->vtbl->setParamNormalized(plugin->controller(), s.index, s.normalized);
   plugin->Arrange(stereo ? kArrStereo : kArrMono);
   plugin->ActivateSidechain(heavy);
   plugin->Setup(48000.0, static_cast<int32_t>(frames));

@@ -180,3 +180,73 @@ TEST(SameSound, InPlaceBuffersGiveTheSameOutput) {
 
 }  // namespace
 }  // namespace lv2Test
+
+namespace lv2Test {
+namespace {
+
+// Hosts such as Ardour connect every port again before each block, to
+// buffers that change from block to block, and write every control input
+// each time whether it moved or not: the output is still the CLAP edition's,
+// and the latency and meter outputs land where that block's ports point.
+TEST(SameSound, PortsConnectedAgainEveryBlockToOtherBuffersGiveTheSameOutput) {
+  constexpr int kBlocks = 40;
+  constexpr uint32_t kFrames = 256;
+  for (const char* uri : {kStereoUri, kMonoUri}) {
+    SCOPED_TRACE(uri);
+    std::vector<PortChange> changes = Automation(kBlocks);
+    changes.push_back({0, kSidechainSwitch, 1.0f});
+    const Render render{uri, true, false, {kFrames}, changes, kFrames * kBlocks};
+    const Channels clap = RenderClap(render);
+    FeatureSet features;
+    features.maxBlock = kFrames;
+    auto instance = Instance::Create(uri, 48000.0, features);
+    ASSERT_TRUE(instance);
+    const PortMap& ports = instance->Ports();
+    const auto channels = static_cast<uint32_t>(ports.channels);
+    // What the host holds for each control port, starting at the defaults.
+    std::vector<float> hostValue(ports.firstIn);
+    for (uint32_t p = 0; p < ports.firstIn; ++p) hostValue[p] = instance->Control(p);
+    // Two sets of port memory, connected in turns.
+    struct PortSet {
+      std::vector<float> controls;
+      std::vector<std::vector<float>> audio;  // from the first audio port on
+    } sets[2];
+    for (PortSet& set : sets) {
+      set.controls.assign(ports.firstIn, 0.0f);
+      set.audio.assign(ports.count - ports.firstIn, std::vector<float>(kFrames));
+    }
+    std::vector<std::vector<float>> in, side;
+    for (uint32_t c = 0; c < channels; ++c) {
+      in.push_back(Program(render.frames, c));
+      side.push_back(Program(render.frames, c + 7));
+    }
+    instance->Activate();
+    for (int block = 0; block < kBlocks; ++block) {
+      for (const PortChange& change : changes)
+        if (change.block == block) hostValue[change.port] = change.value;
+      PortSet& set = sets[block % 2];
+      set.controls = hostValue;
+      // The outputs: a value the instance never writes, to see that it did.
+      set.controls[kLatencyPort] = -1.0f;
+      for (uint32_t p = kFirstMeterPort; p < ports.firstIn; ++p) set.controls[p] = -1.0f;
+      for (uint32_t c = 0; c < channels; ++c) {
+        std::copy_n(in[c].begin() + block * kFrames, kFrames, set.audio[c].begin());
+        std::copy_n(side[c].begin() + block * kFrames, kFrames, set.audio[ports.firstSidechain - ports.firstIn + c].begin());
+      }
+      for (uint32_t p = 0; p < ports.count; ++p)
+        lilv_instance_connect_port(instance->Lilv(), p,
+                                   p < ports.firstIn ? &set.controls[p] : set.audio[p - ports.firstIn].data());
+      instance->Run(kFrames);
+      for (uint32_t c = 0; c < channels; ++c) {
+        const std::vector<float>& out = set.audio[ports.firstOut - ports.firstIn + c];
+        for (uint32_t i = 0; i < kFrames; ++i)
+          ASSERT_EQ(out[i], clap[c][block * kFrames + i]) << "block " << block << " channel " << c << " frame " << i;
+      }
+      EXPECT_EQ(set.controls[kLatencyPort], 0.0f) << "block " << block;
+      for (uint32_t p = kFirstMeterPort; p < ports.firstIn; ++p) EXPECT_GE(set.controls[p], 0.0f) << "block " << block;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lv2Test

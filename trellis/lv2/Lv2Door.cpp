@@ -125,25 +125,55 @@ Door::Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URI
 
   const PortLayout layout = LayoutOf(edition, plugin->NParams());
   mLayout = layout;
-  mPorts.assign(static_cast<size_t>(layout.Count()), nullptr);
+  const auto channels = static_cast<size_t>(edition.channels);
+  const auto nParams = static_cast<size_t>(layout.nParams);
+  mControlIn.assign(nParams, nullptr);
+  mMeterPorts.assign(static_cast<size_t>(layout.MeterCount()), nullptr);
+  mMainIn.assign(channels, nullptr);
+  mMainOut.assign(channels, nullptr);
+  mSidechain.assign(channels, nullptr);
+  mPortSlots.assign(static_cast<size_t>(layout.Count()), nullptr);
+  for (size_t i = 0; i < nParams; ++i) mPortSlots[i] = &mControlIn[i];
+  mPortSlots[static_cast<size_t>(layout.Latency())] = &mLatencyPort;
+  mPortSlots[static_cast<size_t>(layout.FreeWheel())] = &mFreeWheelPort;
+  for (size_t m = 0; m < mMeterPorts.size(); ++m)
+    mPortSlots[static_cast<size_t>(layout.FirstMeter()) + m] = &mMeterPorts[m];
+  for (size_t c = 0; c < channels; ++c) {
+    mPortSlots[static_cast<size_t>(layout.FirstAudioIn()) + c] = &mMainIn[c];
+    mPortSlots[static_cast<size_t>(layout.FirstAudioOut()) + c] = &mMainOut[c];
+    mPortSlots[static_cast<size_t>(layout.FirstSidechain()) + c] = &mSidechain[c];
+  }
+  mPortCount = static_cast<uint32_t>(mPortSlots.size());
   // A port the host starts at the default changes nothing.
-  mLastPortValue.assign(static_cast<size_t>(layout.nParams), 0.0f);
-  for (int i = 0; i < layout.nParams; ++i)
-    mLastPortValue[static_cast<size_t>(i)] = static_cast<float>(plugin->GetParam(i)->Value());
+  mLastPortBits.assign(nParams, 0);
+  for (size_t i = 0; i < nParams; ++i) {
+    const auto value = static_cast<float>(plugin->GetParam(static_cast<int>(i))->Value());
+    std::memcpy(&mLastPortBits[i], &value, sizeof value);
+  }
 
-  mEvents.assign(static_cast<size_t>(layout.nParams), clap_event_param_value{});
-  mMainIn.assign(static_cast<size_t>(edition.channels), nullptr);
-  mMainOut.assign(static_cast<size_t>(edition.channels), nullptr);
-  mSidechain.assign(static_cast<size_t>(edition.channels), nullptr);
+  mEvents.assign(nParams, clap_event_param_value{});
   mMeterLevels.assign(static_cast<size_t>(std::max(1, layout.MeterCount())), 0.0f);
+  mFramesPerDrawCheck = static_cast<uint32_t>(sampleRate / kDrawChecksPerSecond);
+
+  mInputs[0].data32 = mMainIn.data();
+  mInputs[0].channel_count = static_cast<uint32_t>(channels);
+  mInputs[1].data32 = mSidechain.data();
+  mInputs[1].channel_count = static_cast<uint32_t>(channels);
+  mOutputs[0].data32 = mMainOut.data();
+  mOutputs[0].channel_count = static_cast<uint32_t>(channels);
+  mInEvents = {this, EventList::Size, EventList::Get};
+  mOutEvents = {this, EventList::Discard};
+  mProcess.steady_time = -1;
+  mProcess.transport = nullptr;
+  mProcess.audio_inputs = mInputs;
+  mProcess.audio_outputs = mOutputs;
+  mProcess.audio_outputs_count = 1;
+  mProcess.in_events = &mInEvents;
+  mProcess.out_events = &mOutEvents;
 }
 
 Door::~Door() {
   if (mClap) mClap->destroy(mClap);  // stops and deactivates first when needed
-}
-
-void Door::ConnectPort(uint32_t port, void* data) noexcept {
-  if (port < mPorts.size()) mPorts[port] = data;
 }
 
 void Door::Activate() noexcept {
@@ -163,111 +193,102 @@ void Door::Deactivate() noexcept {
   mActive = false;
 }
 
-void Door::FollowFreeWheeling() noexcept {
-  const auto* port = static_cast<const float*>(mPorts[static_cast<size_t>(mLayout.FreeWheel())]);
-  const float v = port ? *port : 0.0f;
-  if (!std::isfinite(v) || (v > 0.5f) == (mLastFreeWheel > 0.5f)) return;
-  mLastFreeWheel = v;
+void Door::SwitchFreeWheeling(bool on) noexcept {
+  mFreeWheeling = on;
   // The CLAP edition learns the render mode before an activation or a reset;
   // a reset on the audio thread neither allocates nor locks.
-  if (mRender && mRender->set)
-    mRender->set(mClap, v > 0.5f ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
+  if (mRender && mRender->set) mRender->set(mClap, on ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
   mClap->reset(mClap);
 }
 
 void Door::GatherPortChanges() noexcept {
   mEventCount = 0;
-  for (int i = 0; i < mLayout.nParams; ++i) {
-    const auto* port = static_cast<const float*>(mPorts[static_cast<size_t>(i)]);
+  // Locals: AddPortChange cannot move these arrays, which the compiler would
+  // otherwise read anew for every port.
+  const float* const* ports = mControlIn.data();
+  uint32_t* const last = mLastPortBits.data();
+  const size_t n = mControlIn.size();
+  for (size_t i = 0; i < n; ++i) {
+    const float* port = ports[i];
     if (!port) continue;
-    const float v = *port;
-    float& last = mLastPortValue[static_cast<size_t>(i)];
     // Bitwise, so a port stuck at NaN is looked at once, not every block.
-    if (std::memcmp(&v, &last, sizeof v) == 0) continue;
-    last = v;
-    if (!std::isfinite(v)) continue;
-    const IParam* param = mPlugin->GetParam(i);
-    const double x = std::clamp(static_cast<double>(v), param->GetMin(), param->GetMax());
-    // The CLAP edition sees continuous parameters normalised, the others in
-    // their steps.
-    const bool continuous = param->Type() == kParamTypeDouble;
-    // A port that only shows, as a float, what the instance holds changes
-    // nothing: after a restored state, an editor's preset load or any value
-    // the port cannot carry exactly, the instance keeps the exact value.
-    const double held = param->Value();
-    if (continuous ? static_cast<float>(x) == static_cast<float>(held) : std::round(x) == held) continue;
-    clap_event_param_value& ev = mEvents[mEventCount++];
-    ev = clap_event_param_value{};
-    ev.header.size = sizeof(ev);
-    ev.header.time = 0;
-    ev.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-    ev.header.type = CLAP_EVENT_PARAM_VALUE;
-    ev.param_id = static_cast<clap_id>(i);
-    ev.note_id = -1;
-    ev.port_index = -1;
-    ev.channel = -1;
-    ev.key = -1;
-    ev.value = continuous ? param->ToNormalized(x) : std::round(x);
+    uint32_t bits;
+    std::memcpy(&bits, port, sizeof bits);
+    if (bits == last[i]) [[likely]]
+      continue;
+    last[i] = bits;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    AddPortChange(static_cast<int>(i), value);
   }
 }
 
+void Door::AddPortChange(int index, float v) noexcept {
+  if (!std::isfinite(v)) return;
+  const IParam* param = mPlugin->GetParam(index);
+  const double x = std::clamp(static_cast<double>(v), param->GetMin(), param->GetMax());
+  // The CLAP edition sees continuous parameters normalised, the others in
+  // their steps.
+  const bool continuous = param->Type() == kParamTypeDouble;
+  // A port that only shows, as a float, what the instance holds changes
+  // nothing: after a restored state, an editor's preset load or any value
+  // the port cannot carry exactly, the instance keeps the exact value.
+  const double held = param->Value();
+  if (continuous ? static_cast<float>(x) == static_cast<float>(held) : std::round(x) == held) return;
+  clap_event_param_value& ev = mEvents[mEventCount++];
+  ev = clap_event_param_value{};
+  ev.header.size = sizeof(ev);
+  ev.header.time = 0;
+  ev.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+  ev.header.type = CLAP_EVENT_PARAM_VALUE;
+  ev.param_id = static_cast<clap_id>(index);
+  ev.note_id = -1;
+  ev.port_index = -1;
+  ev.channel = -1;
+  ev.key = -1;
+  ev.value = continuous ? param->ToNormalized(x) : std::round(x);
+}
+
 void Door::Run(uint32_t nFrames) noexcept {
-  const int channels = mEdition.channels;
-  bool sidechain = true;
-  for (int c = 0; c < channels; ++c) {
-    mMainIn[static_cast<size_t>(c)] = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstAudioIn() + c)]);
-    mMainOut[static_cast<size_t>(c)] = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstAudioOut() + c)]);
-    mSidechain[static_cast<size_t>(c)] =
-        static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstSidechain() + c)]);
-    sidechain = sidechain && mSidechain[static_cast<size_t>(c)];
-  }
-  if (!mActive) {
+  if (!mActive) [[unlikely]] {
     for (float* out : mMainOut)
       if (out) std::fill(out, out + nFrames, 0.0f);
     return;
   }
-  FollowFreeWheeling();
+  const float freeWheel = mFreeWheelPort ? *mFreeWheelPort : 0.0f;
+  if ((freeWheel > 0.5f) != mFreeWheeling && std::isfinite(freeWheel)) [[unlikely]]
+    SwitchFreeWheeling(freeWheel > 0.5f);
   GatherPortChanges();
 
-  clap_audio_buffer inputs[2] = {};
-  inputs[0].data32 = mMainIn.data();
-  inputs[0].channel_count = static_cast<uint32_t>(channels);
   // A sidechain the host left unconnected is no sidechain: the instance gets
   // only its main input, whatever the Sidechain switch says.
-  inputs[1].data32 = mSidechain.data();
-  inputs[1].channel_count = static_cast<uint32_t>(channels);
-  clap_audio_buffer outputs[1] = {};
-  outputs[0].data32 = mMainOut.data();
-  outputs[0].channel_count = static_cast<uint32_t>(channels);
+  bool sidechain = true;
+  for (const float* channel : mSidechain) sidechain = sidechain && channel;
+  mProcess.frames_count = nFrames;
+  mProcess.audio_inputs_count = sidechain ? 2 : 1;
+  mClap->process(mClap, &mProcess);
 
-  const clap_input_events in{this, EventList::Size, EventList::Get};
-  const clap_output_events out{this, EventList::Discard};
-  clap_process p{};
-  p.steady_time = -1;
-  p.frames_count = nFrames;
-  p.transport = nullptr;
-  p.audio_inputs = inputs;
-  p.audio_outputs = outputs;
-  p.audio_inputs_count = sidechain ? 2 : 1;
-  p.audio_outputs_count = 1;
-  p.in_events = &in;
-  p.out_events = &out;
-  mClap->process(mClap, &p);
+  WriteOutputPorts();
+  if (mQueueDraw) RequestDrawIfChanged(nFrames);
+}
 
-  if (auto* latency = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.Latency())]))
-    *latency = static_cast<float>(mPlugin->LatencyInEffect());
-  const int nMeters = mPlugin->MeterLevels(mMeterLevels.data(), mLayout.MeterCount());
-  for (int m = 0; m < mLayout.MeterCount(); ++m) {
-    if (auto* port = static_cast<float*>(mPorts[static_cast<size_t>(mLayout.FirstMeter() + m)]))
-      *port = m < nMeters ? mMeterLevels[static_cast<size_t>(m)] : 0.0f;
-  }
-  RequestDrawIfChanged(nFrames);
+void Door::WriteOutputPorts() noexcept {
+  if (mLatencyPort) *mLatencyPort = static_cast<float>(mPlugin->LatencyInEffect());
+  const size_t count = mMeterPorts.size();
+  const int given = mPlugin->MeterLevels(mMeterLevels.data(), static_cast<int>(count));
+  // Meters the instance does not fill read as silent.
+  if (static_cast<size_t>(std::max(given, 0)) < count) [[unlikely]]
+    std::fill(mMeterLevels.begin() + std::max(given, 0), mMeterLevels.end(), 0.0f);
+  float* const* ports = mMeterPorts.data();
+  const float* levels = mMeterLevels.data();
+  for (size_t m = 0; m < count; ++m)
+    if (ports[m]) *ports[m] = levels[m];
 }
 
 void Door::RequestDrawIfChanged(uint32_t nFrames) noexcept {
-  if (!mQueueDraw || mLastFreeWheel > 0.5f) return;
+  if (mFreeWheeling) return;
   mFramesSinceDrawCheck += nFrames;
-  if (mFramesSinceDrawCheck < static_cast<uint32_t>(mSampleRate / kDrawChecksPerSecond)) return;
+  if (mFramesSinceDrawCheck < mFramesPerDrawCheck) return;
   const uint32_t frames = mFramesSinceDrawCheck;
   mFramesSinceDrawCheck = 0;
   if (mPlugin->StripPictureChanged(frames)) mQueueDraw->queue_draw(mQueueDraw->handle);

@@ -38,7 +38,10 @@ class Door {
   // The LV2 handle a host holds is this object.
   static Door* FromHandle(LV2_Handle handle) noexcept { return static_cast<Door*>(handle); }
 
-  void ConnectPort(uint32_t port, void* data) noexcept;
+  // Hosts may connect every port before every block: one store.
+  void ConnectPort(uint32_t port, void* data) noexcept {
+    if (port < mPortCount) mPortSlots[port][0] = static_cast<float*>(data);
+  }
   void Activate() noexcept;
   void Run(uint32_t nFrames) noexcept;
   void Deactivate() noexcept;
@@ -52,10 +55,14 @@ class Door {
  private:
   Door(const Edition& edition, double sampleRate, uint32_t maxBlock, LV2_URID_Map* map, const LV2_Log_Logger& logger);
 
-  // The parameter events of the ports whose value changed since the last
-  // block; ports holding NaN or infinity are ignored, others are clamped.
+  // Hosts write every control input before every block, mostly with the
+  // value it held: a port is looked at further only when its bits changed.
+  // The parameter events of those ports whose value changed; ports holding
+  // NaN or infinity are ignored, others are clamped.
   void GatherPortChanges() noexcept;
-  void FollowFreeWheeling() noexcept;
+  void AddPortChange(int index, float value) noexcept;
+  void SwitchFreeWheeling(bool on) noexcept;
+  void WriteOutputPorts() noexcept;
   // queue_draw, when the host offers it and the strip picture changed: asked
   // at most kDrawChecksPerSecond times a second of audio, never while
   // free-wheeling (an export runs faster than time).
@@ -80,19 +87,36 @@ class Door {
   const clap_plugin_state_context* mStateContext = nullptr;
   const clap_plugin_render* mRender = nullptr;
 
-  std::vector<void*> mPorts;
-  std::vector<float> mLastPortValue;
-  float mLastFreeWheel = 0.0f;
+  // The host's ports, filed by kind as they are connected, so run() reads
+  // them in place: mPortSlots[port] is where that port's pointer goes. The
+  // audio pointers are the channel lists the instance is handed.
+  std::vector<float**> mPortSlots;
+  uint32_t mPortCount = 0;  // mPortSlots.size(), without the arithmetic
+  std::vector<float*> mControlIn;
+  float* mLatencyPort = nullptr;
+  float* mFreeWheelPort = nullptr;
+  std::vector<float*> mMeterPorts;
+  std::vector<float*> mMainIn, mMainOut, mSidechain;
+
+  // Each parameter port's value as last seen, as bits.
+  std::vector<uint32_t> mLastPortBits;
+  bool mFreeWheeling = false;
   bool mActive = false;
 
-  // Preallocated for run(): one event per parameter at most.
+  // Preallocated for run(): one event per parameter at most, and the process
+  // call, whose lists point into this object.
   std::vector<clap_event_param_value> mEvents;
   uint32_t mEventCount = 0;
-  std::vector<float*> mMainIn, mMainOut, mSidechain;
   std::vector<float> mMeterLevels;
+  clap_audio_buffer mInputs[2] = {};
+  clap_audio_buffer mOutputs[1] = {};
+  clap_input_events mInEvents{};
+  clap_output_events mOutEvents{};
+  clap_process mProcess{};
 
   const InlineDisplayQueueDraw* mQueueDraw = nullptr;
   uint32_t mFramesSinceDrawCheck = 0;
+  uint32_t mFramesPerDrawCheck = 0;
   InlineDisplayImage mInlineImage{};
 };
 
