@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -33,13 +34,28 @@ using namespace std::chrono_literals;
 
 class Vst3View : public ::testing::Test {
  protected:
-  // One connection for the suite, as the editor tests keep theirs. The
-  // module stays loaded for the process, as a host keeps it: the editor's
-  // graphics libraries keep caches for the module's life, which the leak
-  // checker would report against an unloaded, nameless module.
+  // One connection for the suite, as the editor tests keep theirs: an X
+  // server that resets when its last client leaves (Xvfb without -noreset)
+  // refuses the connections that come during the reset, so a connection
+  // closed between tests, with the editor's own closed too, could leave the
+  // next test without a server. The module stays loaded for the process, as
+  // a host keeps it: the editor's graphics libraries keep caches for the
+  // module's life, which the leak checker would report against an unloaded,
+  // nameless module.
   static void SetUpTestSuite() {
-    display = XOpenDisplay(nullptr);
+    display = OpenDisplay();
     if (!module) module = new std::shared_ptr<vst3Host::Module>(LoadBundle());
+  }
+  // The same reset can come from the process that ran the test before this
+  // one: a server that is there is waited for a moment.
+  static Display* OpenDisplay() {
+    if (!std::getenv("DISPLAY")) return nullptr;
+    Display* opened = XOpenDisplay(nullptr);
+    for (int attempt = 0; !opened && attempt < 50; ++attempt) {
+      std::this_thread::sleep_for(20ms);
+      opened = XOpenDisplay(nullptr);
+    }
+    return opened;
   }
   static void TearDownTestSuite() {
     if (display) XCloseDisplay(display);
