@@ -67,8 +67,9 @@ class IGfxX11 : public IGfxBackend {
   void EndFrame() override;
   void OnViewDestroyed() override;
 
-  // The window lock: the display timer holds it while it handles events and
-  // draws. Other threads that touch controls (value pushes) may take it too.
+  // The window lock: the display timer (or the host loop's callbacks) holds
+  // it while it handles events and draws. Other threads that touch controls
+  // (value pushes) may take it too.
   std::unique_lock<std::recursive_mutex> LockWindow() const override;
 
   // Display timer thread (public for tests that drive a tick themselves).
