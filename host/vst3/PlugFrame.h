@@ -22,6 +22,9 @@ class PlugFrame {
   // `withRunLoop` false: a host that offers no run loop.
   explicit PlugFrame(bool withRunLoop = true);
   IPlugFrame* get() { return &frame_.iface; }
+  // Whether the frame answers for its run loop from now on: a host may offer
+  // it only once it has made the editor's window.
+  void offerRunLoop(bool offer) { withRunLoop_ = offer; }
 
   // One turn without waiting: the handlers whose descriptor is readable,
   // then the timers that are due.

@@ -283,6 +283,27 @@ TEST_F(Vst3View, OnTheRunLoopTheEditorDrawsOnlyFromTheHostsTimer) {
   EXPECT_EQ(frame.references(), 1u);
 }
 
+// A host whose frame answers for its run loop only once the editor's window
+// is wanted (at attached, not at setFrame) still gets the editor on it.
+TEST_F(Vst3View, ARunLoopOfferedOnlyAtAttachedIsUsed) {
+  IEditController* controller = plugin->controller();
+  IPlugView* view = controller->vtbl->createView(controller, "editor");
+  ASSERT_TRUE(view);
+  frame.offerRunLoop(false);
+  ASSERT_EQ(view->vtbl->setFrame(view, frame.get()), kResultOk);
+  frame.offerRunLoop(true);
+  const size_t threadsBefore = ThreadCount();
+  ASSERT_EQ(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+  EXPECT_EQ(frame.handlerCount(), 1u);
+  EXPECT_EQ(frame.timerCount(), 1u);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(view->vtbl->removed(view), kResultOk);
+  EXPECT_EQ(frame.handlerCount() + frame.timerCount(), 0u);
+  view->vtbl->setFrame(view, nullptr);
+  EXPECT_EQ(view->vtbl->release(view), 0u);
+  EXPECT_EQ(frame.references(), 1u);
+}
+
 // A host that takes the frame (and its run loop) away while the editor is
 // open, then gives it back: the editor goes on on its own display timer in
 // between, and back on the run loop after.
