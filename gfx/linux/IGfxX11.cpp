@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gfx/IGfxContextDelegate.h"
@@ -395,15 +396,18 @@ void* IGfxX11::OpenWindow(void* parentHandle) {
   }
   DeactivateGLContext();
 
-  StartDisplayTimer();
+  // A host that runs the editor on its own loop gets the window from here on;
+  // no display thread is started for it.
+  RunFrom(HostEventLoopScope::Current());
   return reinterpret_cast<void*>(st.window);
 }
 
 void IGfxX11::CloseWindow() {
   // A tick in progress holds the window lock and Stop waits for it: stop first.
-  if (mTimer) {
-    mTimer->Stop();
-    mTimer.reset();
+  StopDisplayTimer();
+  if (mHostLoop) {
+    HostEventLoop* loop = std::exchange(mHostLoop, nullptr);
+    loop->Detach(*this);
   }
   auto lock = LockWindow();
   State& st = *mState;
@@ -636,12 +640,54 @@ void IGfxX11::PresentImages(const std::vector<IRECT>& regions) {
 
 // ---------------------------------------------------------------- display timer
 
-void IGfxX11::StartDisplayTimer() {
+uint32_t IGfxX11::TickPeriodMs() const {
   const int fps = FPS();
-  const uint32_t periodMs = fps < 2 ? 1000u : std::max(1u, uint32_t(1000 / fps));
-  std::unique_ptr<Timer> timer = Timer::Create([this](Timer&) { OnDisplayTimer(); }, periodMs);
+  return fps < 2 ? 1000u : std::max(1u, uint32_t(1000 / fps));
+}
+
+void IGfxX11::StartDisplayTimer() {
+  std::unique_ptr<Timer> timer = Timer::Create([this](Timer&) { OnDisplayTimer(); }, TickPeriodMs());
   std::swap(mTimer, timer);
   if (timer) timer->Stop();
+}
+
+void IGfxX11::StopDisplayTimer() {
+  if (mTimer) {
+    mTimer->Stop();
+    mTimer.reset();
+  }
+}
+
+void IGfxX11::RunFrom(HostEventLoop* loop) {
+  // The timer stops before the loop can tick, and the loop lets go before
+  // the timer starts: the window never has two drivers at once.
+  StopDisplayTimer();
+  if (loop && loop->Attach(*this)) {
+    mHostLoop = loop;
+    return;
+  }
+  StartDisplayTimer();
+}
+
+bool IGfxX11::DriveFrom(HostEventLoop* loop) {
+  if (loop == mHostLoop) return loop != nullptr;
+  if (!WindowIsOpen()) return false;
+  if (mHostLoop) {
+    HostEventLoop* previous = std::exchange(mHostLoop, nullptr);
+    previous->Detach(*this);
+  }
+  RunFrom(loop);
+  return mHostLoop != nullptr;
+}
+
+int IGfxX11::ConnectionFd() const {
+  auto lock = LockWindow();
+  return mState->display ? ConnectionNumber(mState->display) : -1;
+}
+
+void IGfxX11::ProcessPendingEvents() {
+  auto lock = LockWindow();
+  PlatformProcessEvents();
 }
 
 void IGfxX11::OnDisplayTimer() {

@@ -1,5 +1,7 @@
 // The editor window on X11: a child of the host's window with its own display
-// connection, a display timer that pumps events and draws dirty frames, and
+// connection, a display timer that pumps events and draws dirty frames (or,
+// for a host that offers its event loop, that loop's callbacks on the host's
+// thread instead: see HostEventLoop.h), and
 // the platform services controls use (cursors, clipboard, file drops, opening
 // URLs). The changed rectangles of the cairo surface go to the window as X
 // images, through memory shared with the server (MIT-SHM) where it offers
@@ -8,12 +10,14 @@
 // OpenGL texture; without that no GL library is opened.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "gfx/IGfxBackend.h"
+#include "gfx/linux/HostEventLoop.h"
 #include "trellis/Timer.h"
 
 union _XEvent;
@@ -37,7 +41,8 @@ class IGfxX11 : public IGfxBackend {
   // How frames reach the window once one has been presented: "glx",
   // "shm-images" or "images"; "" while the window is closed.
   const char* PresentationName() const;
-  // Main thread. Stops the display timer before taking the window lock.
+  // Main thread. Stops the display timer (or leaves the host's loop) before
+  // taking the window lock.
   void CloseWindow() override;
   void* GetWindow() override;
   bool WindowIsOpen() override;
@@ -62,17 +67,38 @@ class IGfxX11 : public IGfxBackend {
   void EndFrame() override;
   void OnViewDestroyed() override;
 
-  // The window lock: the display timer holds it while it handles events and
-  // draws. Other threads that touch controls (value pushes) may take it too.
+  // The window lock: the display timer (or the host loop's callbacks) holds
+  // it while it handles events and draws. Other threads that touch controls
+  // (value pushes) may take it too.
   std::unique_lock<std::recursive_mutex> LockWindow() const override;
 
   // Display timer thread (public for tests that drive a tick themselves).
   void OnDisplayTimer();
 
+  // What a host's event loop drives (HostEventLoop), on the main thread.
+  // The X connection to watch for reading; -1 while the window is closed.
+  int ConnectionFd() const;
+  // Handles the X events that have come (input, exposures, drops, clipboard).
+  void ProcessPendingEvents();
+  // The display timer's work: the events, then a frame of what changed since
+  // the last (values, meters, animations).
+  void Tick() { OnDisplayTimer(); }
+  // How often Tick is due: the display timer's period at the window's rate.
+  uint32_t TickPeriodMs() const;
+  // Hands the open window to `loop`, whose Attach agreed, its display timer
+  // stopped; with null (or when Attach refuses) the window goes back to its
+  // display timer. True when `loop` drives it now.
+  bool DriveFrom(HostEventLoop* loop);
+  // The loop that drives the window, or null while its display timer does.
+  HostEventLoop* DrivingLoop() const { return mHostLoop; }
+
  private:
   struct State;
 
   void StartDisplayTimer();
+  void StopDisplayTimer();
+  // Offers the window to `loop`; the display timer runs when it refuses.
+  void RunFrom(HostEventLoop* loop);
   bool PlatformProcessEvents();
   bool HandleXEvent(_XEvent& event);
   void HandleButtonPress(_XEvent& event);
@@ -97,6 +123,8 @@ class IGfxX11 : public IGfxBackend {
   float PointScale() const;
 
   std::unique_ptr<Timer> mTimer;
+  // Main thread: the host's loop that drives the window instead of mTimer.
+  HostEventLoop* mHostLoop = nullptr;
   std::unique_ptr<State> mState;
   bool mForceImagePresentation = false;
   bool mForcePlainImages = false;

@@ -1,19 +1,30 @@
 // The editor through the VST3 view, on a real X server: embedded in the
 // host's window at its size, resized by the host and by the editor (keeping
 // its aspect), scaled, and a drag on a knob reaching the host as beginEdit,
-// performEdit and endEdit from the run loop's timer on the host's thread.
+// performEdit and endEdit. With the host's run loop the editor runs on it,
+// on the test's thread: input through the event handler on its X connection,
+// frames and reports from the loop's timer, no thread of its own; without
+// one, on its own display timer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "host/vst3/PlugFrame.h"
 #include "tests/vst3/Vst3TestSupport.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with names above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace vst3Test {
@@ -23,13 +34,28 @@ using namespace std::chrono_literals;
 
 class Vst3View : public ::testing::Test {
  protected:
-  // One connection for the suite, as the editor tests keep theirs. The
-  // module stays loaded for the process, as a host keeps it: the editor's
-  // graphics libraries keep caches for the module's life, which the leak
-  // checker would report against an unloaded, nameless module.
+  // One connection for the suite, as the editor tests keep theirs: an X
+  // server that resets when its last client leaves (Xvfb without -noreset)
+  // refuses the connections that come during the reset, so a connection
+  // closed between tests, with the editor's own closed too, could leave the
+  // next test without a server. The module stays loaded for the process, as
+  // a host keeps it: the editor's graphics libraries keep caches for the
+  // module's life, which the leak checker would report against an unloaded,
+  // nameless module.
   static void SetUpTestSuite() {
-    display = XOpenDisplay(nullptr);
+    display = OpenDisplay();
     if (!module) module = new std::shared_ptr<vst3Host::Module>(LoadBundle());
+  }
+  // The same reset can come from the process that ran the test before this
+  // one: a server that is there is waited for a moment.
+  static Display* OpenDisplay() {
+    if (!std::getenv("DISPLAY")) return nullptr;
+    Display* opened = XOpenDisplay(nullptr);
+    for (int attempt = 0; !opened && attempt < 50; ++attempt) {
+      std::this_thread::sleep_for(20ms);
+      opened = XOpenDisplay(nullptr);
+    }
+    return opened;
   }
   static void TearDownTestSuite() {
     if (display) XCloseDisplay(display);
@@ -51,15 +77,13 @@ class Vst3View : public ::testing::Test {
     }
   }
 
-  // The host's main loop: its run loop's timers while waiting for `condition`.
+  // The host's main loop: its run loop turning while waiting for `condition`.
   bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      frame.Pump();
       if (condition()) return true;
-      std::this_thread::sleep_for(10ms);
+      frame.RunFor(10ms);
     }
-    frame.Pump();
     return condition();
   }
   std::pair<int, int> ChildSize() {
@@ -84,12 +108,62 @@ class Vst3View : public ::testing::Test {
     XSync(display, False);
     Eventually([] { return false; }, 40ms);
   }
+  // The editor's window as the server shows it (0x00RRGGBB), empty when the
+  // parent has no single child.
+  std::vector<uint32_t> ChildPixels() {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    XSync(display, False);
+    std::vector<uint32_t> pixels;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) && count == 1) {
+      XWindowAttributes a{};
+      XGetWindowAttributes(display, children[0], &a);
+      if (XImage* image = XGetImage(display, children[0], 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
+        for (int y = 0; y < a.height; ++y)
+          for (int x = 0; x < a.width; ++x) pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xffffffu);
+        XDestroyImage(image);
+      }
+    }
+    if (children) XFree(children);
+    return pixels;
+  }
+  static size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+  }
+  // The instance set up and processing, so its meters have levels to show.
+  void StartAudio() {
+    ASSERT_TRUE(plugin->Setup(48000.0, 256));
+    ASSERT_TRUE(plugin->Activate(true));
+    ASSERT_TRUE(plugin->Process(true));
+  }
+  // `blocks` blocks of 256 frames at `amplitude` (a 440 Hz sine) through the
+  // instance, on this thread.
+  void Play(int blocks, float amplitude) {
+    vst3Test::Block32 block(2, 256);
+    IAudioProcessor* processor = plugin->processor();
+    for (int b = 0; b < blocks; ++b) {
+      for (auto& channel : block.in)
+        for (size_t i = 0; i < channel.size(); ++i)
+          channel[i] = amplitude * float(std::sin(2.0 * M_PI * 440.0 * double(phase_ + i) / 48000.0));
+      phase_ += 256;
+      block.Wire(256);
+      ASSERT_EQ(processor->vtbl->process(processor, &block.data), kResultOk);
+    }
+  }
+  // The pointer where no editor is, so no hover changes what it shows.
+  void PointerAway() {
+    XTestFakeMotionEvent(display, DefaultScreen(display), 1900, 1060, CurrentTime);
+    XSync(display, False);
+  }
 
   static Display* display;
   static std::shared_ptr<vst3Host::Module>* module;
   Window parent = 0;
   std::unique_ptr<vst3Host::Plugin> plugin;
   vst3Host::PlugFrame frame;
+  size_t phase_ = 0;
 };
 
 Display* Vst3View::display = nullptr;
@@ -111,7 +185,8 @@ TEST_F(Vst3View, EmbedsResizesAndScales) {
   ASSERT_EQ(view->vtbl->setFrame(view, frame.get()), kResultOk);
   EXPECT_EQ(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "HWND"), kResultFalse);
   ASSERT_EQ(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
-  EXPECT_EQ(frame.timerCount(), 1u) << "the view hands its reports on from the host's run loop";
+  EXPECT_EQ(frame.timerCount(), 1u) << "the editor draws and hands its reports on from the host's run loop";
+  EXPECT_EQ(frame.handlerCount(), 1u) << "the editor takes its X events from the host's run loop";
   ASSERT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(700, 249); }));
 
   // The host's resize, through checkSizeConstraint: the aspect is kept.
@@ -149,6 +224,7 @@ TEST_F(Vst3View, EmbedsResizesAndScales) {
 
   EXPECT_EQ(view->vtbl->removed(view), kResultOk);
   EXPECT_EQ(frame.timerCount(), 0u);
+  EXPECT_EQ(frame.handlerCount(), 0u);
   EXPECT_EQ(view->vtbl->setFrame(view, nullptr), kResultOk);
   EXPECT_EQ(view->vtbl->release(view), 0u);
   EXPECT_EQ(frame.references(), 1u) << "the frame and its run loop were let go";
@@ -156,6 +232,117 @@ TEST_F(Vst3View, EmbedsResizesAndScales) {
   IPlugView* again = controller->vtbl->createView(controller, "editor");
   ASSERT_TRUE(again);
   again->vtbl->release(again);
+}
+
+// On the host's run loop the editor is the host's thread's alone: it opens
+// with its first frame on the screen and no thread of its own, then draws
+// (here: its meters, from the instance's levels) only when the loop's timer
+// ticks, and leaves nothing registered once removed.
+TEST_F(Vst3View, OnTheRunLoopTheEditorDrawsOnlyFromTheHostsTimer) {
+  StartAudio();
+  PointerAway();
+  IEditController* controller = plugin->controller();
+  IPlugView* view = controller->vtbl->createView(controller, "editor");
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->vtbl->setFrame(view, frame.get()), kResultOk);
+  const size_t threadsBefore = ThreadCount();
+  ASSERT_EQ(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+  EXPECT_EQ(ThreadCount(), threadsBefore) << "no display thread beside the host's";
+  ASSERT_EQ(frame.handlerCount(), 1u);
+  ASSERT_EQ(frame.timerCount(), 1u);
+  EXPECT_GE(frame.timerInterval(0), 16u);
+  EXPECT_LE(frame.timerInterval(0), 20u);
+  struct stat watched{};
+  ASSERT_EQ(fstat(frame.handlerFd(0), &watched), 0);
+  EXPECT_TRUE(S_ISSOCK(watched.st_mode)) << "the editor's connection to the X server";
+
+  // The first frame is on the window before the loop has turned once.
+  const std::vector<uint32_t> first = ChildPixels();
+  ASSERT_EQ(first.size(), 700u * 249u);
+  EXPECT_GT(std::set<uint32_t>(first.begin(), first.end()).size(), 50u) << "the face, not a blank window";
+
+  // Levels go to the editor meanwhile (the instance's idle timer), but
+  // nothing is drawn while the host's loop stands still.
+  Play(60, 0.9f);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(ChildPixels(), first);
+  EXPECT_EQ(frame.timerCalls + frame.handlerCalls, 0u);
+  // The loop turns: the meters move.
+  EXPECT_TRUE(Eventually([&] {
+    Play(4, 0.9f);
+    return ChildPixels() != first;
+  }));
+  EXPECT_GT(frame.timerCalls, 0u);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+
+  EXPECT_EQ(view->vtbl->removed(view), kResultOk);
+  EXPECT_EQ(frame.handlerCount(), 0u);
+  EXPECT_EQ(frame.timerCount(), 0u);
+  EXPECT_EQ(view->vtbl->setFrame(view, nullptr), kResultOk);
+  EXPECT_EQ(view->vtbl->release(view), 0u);
+  EXPECT_EQ(frame.references(), 1u);
+}
+
+// A host whose frame answers for its run loop only once the editor's window
+// is wanted (at attached, not at setFrame) still gets the editor on it.
+TEST_F(Vst3View, ARunLoopOfferedOnlyAtAttachedIsUsed) {
+  IEditController* controller = plugin->controller();
+  IPlugView* view = controller->vtbl->createView(controller, "editor");
+  ASSERT_TRUE(view);
+  frame.offerRunLoop(false);
+  ASSERT_EQ(view->vtbl->setFrame(view, frame.get()), kResultOk);
+  frame.offerRunLoop(true);
+  const size_t threadsBefore = ThreadCount();
+  ASSERT_EQ(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+  EXPECT_EQ(frame.handlerCount(), 1u);
+  EXPECT_EQ(frame.timerCount(), 1u);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(view->vtbl->removed(view), kResultOk);
+  EXPECT_EQ(frame.handlerCount() + frame.timerCount(), 0u);
+  view->vtbl->setFrame(view, nullptr);
+  EXPECT_EQ(view->vtbl->release(view), 0u);
+  EXPECT_EQ(frame.references(), 1u);
+}
+
+// A host that takes the frame (and its run loop) away while the editor is
+// open, then gives it back: the editor goes on on its own display timer in
+// between, and back on the run loop after.
+TEST_F(Vst3View, AFrameTakenAwayLeavesTheEditorOnItsOwnTimer) {
+  StartAudio();
+  PointerAway();
+  IEditController* controller = plugin->controller();
+  IPlugView* view = controller->vtbl->createView(controller, "editor");
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->vtbl->setFrame(view, frame.get()), kResultOk);
+  const size_t threadsOnLoop = ThreadCount();
+  ASSERT_EQ(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+  ASSERT_EQ(frame.handlerCount(), 1u);
+
+  ASSERT_EQ(view->vtbl->setFrame(view, nullptr), kResultOk);
+  EXPECT_EQ(frame.handlerCount(), 0u);
+  EXPECT_EQ(frame.timerCount(), 0u);
+  EXPECT_EQ(frame.references(), 1u);
+  EXPECT_EQ(ThreadCount(), threadsOnLoop + 1) << "the editor's display timer";
+  // It draws on its own: the meters move with no loop turning.
+  const std::vector<uint32_t> before = ChildPixels();
+  const auto end = std::chrono::steady_clock::now() + 3s;
+  bool moved = false;
+  while (!moved && std::chrono::steady_clock::now() < end) {
+    Play(4, 0.9f);
+    std::this_thread::sleep_for(20ms);
+    moved = ChildPixels() != before;
+  }
+  EXPECT_TRUE(moved);
+
+  ASSERT_EQ(view->vtbl->setFrame(view, frame.get()), kResultOk);
+  EXPECT_EQ(frame.handlerCount(), 1u);
+  EXPECT_EQ(frame.timerCount(), 1u);
+  EXPECT_EQ(ThreadCount(), threadsOnLoop);
+  EXPECT_EQ(view->vtbl->removed(view), kResultOk);
+  EXPECT_EQ(frame.handlerCount(), 0u);
+  EXPECT_EQ(frame.timerCount(), 0u);
+  view->vtbl->setFrame(view, nullptr);
+  view->vtbl->release(view);
 }
 
 // Parallel's knob is centred at (366, 223) at 100 %; dragging up turns it up.
@@ -174,6 +361,7 @@ TEST_F(Vst3View, ADragReachesTheHostAsBeginPerformEnd) {
   for (int step = 1; step <= 4; ++step) MoveTo(366, 223 - step * 12);
   Button(false);
   ASSERT_TRUE(Eventually([&] { return !calls.empty() && calls.back().what == "end"; }));
+  EXPECT_GT(frame.handlerCalls, 0u) << "the input came through the event handler on the editor's connection";
   EXPECT_EQ(calls.front().what, "begin");
   EXPECT_EQ(calls.front().id, kParallel);
   int performs = 0;
@@ -201,8 +389,10 @@ TEST_F(Vst3View, WithoutARunLoopReportsComeWithTheNextMainThreadCall) {
   IPlugView* view = controller->vtbl->createView(controller, "editor");
   ASSERT_TRUE(view);
   ASSERT_EQ(view->vtbl->setFrame(view, plainFrame.get()), kResultOk);
+  const size_t threadsBefore = ThreadCount();
   ASSERT_EQ(view->vtbl->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
   EXPECT_EQ(plainFrame.timerCount(), 0u);
+  EXPECT_EQ(ThreadCount(), threadsBefore + 1) << "the editor's own display timer";
   ASSERT_TRUE(Eventually([&] { return ChildSize() == std::make_pair(700, 249); }));
   std::this_thread::sleep_for(300ms);
   auto& calls = plugin->handler().calls;

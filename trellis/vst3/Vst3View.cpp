@@ -5,12 +5,15 @@
 #include <cstring>
 #include <new>
 
+#include "gfx/linux/IGfxX11.h"
 #include "trellis/clap/IClapPlugin.h"
 
 namespace trellis::vst3 {
 
 namespace {
-// How often the host's run loop lets the view hand the editor's reports on.
+// How often the host's run loop lets the view hand the editor's reports on
+// while the editor runs on its own display timer; an editor on the run loop
+// ticks at its frame rate instead.
 constexpr TimerInterval kHandOverMs = 20;
 }  // namespace
 
@@ -55,9 +58,12 @@ const IPlugViewContentScaleSupportVtbl View::sScale = {
 
 const ITimerHandlerVtbl View::sTimer = {
     TRELLIS_VIEW_UNKNOWN(ITimerHandler),
-    // The owner's main-thread work first (a preset load the editor queued),
-    // then this view's reports.
-    [](ITimerHandler* self) noexcept { From(self)->mOwner.ServiceMainThread(); },
+    [](ITimerHandler* self) noexcept { From(self)->OnTimer(); },
+};
+
+const IEventHandlerVtbl View::sEvents = {
+    TRELLIS_VIEW_UNKNOWN(IEventHandler),
+    [](IEventHandler* self, FileDescriptor) noexcept { From(self)->OnConnectionReadable(); },
 };
 
 #undef TRELLIS_VIEW_UNKNOWN
@@ -80,6 +86,7 @@ View::View(ViewOwner& owner, IClapPlugin& plugin) : mOwner(owner), mPlugin(plugi
   mView = {{&sView}, this};
   mScale = {{&sScale}, this};
   mTimer = {{&sTimer}, this};
+  mEvents = {{&sEvents}, this};
   mOwner.RetainOwner();
   mClap = plugin.clapPlugin();
   mGui = static_cast<const clap_plugin_gui*>(mClap->get_extension(mClap, CLAP_EXT_GUI));
@@ -108,6 +115,8 @@ tresult View::QueryInterface(const char* iid, void** obj) noexcept {
     *obj = &mScale.iface;
   else if (kITimerHandlerIid.Matches(iid))
     *obj = &mTimer.iface;
+  else if (kIEventHandlerIid.Matches(iid))
+    *obj = &mEvents.iface;
   if (!*obj) return kNoInterface;
   AddRef();
   return kResultOk;
@@ -120,10 +129,10 @@ uint32_t View::Release() noexcept {
 }
 
 void View::CloseEditor() noexcept {
-  if (mTimerRegistered && mRunLoop) mRunLoop->vtbl->unregisterTimer(mRunLoop, &mTimer.iface);
-  mTimerRegistered = false;
+  UnregisterTimer();
   if (mCreated) {
     // The window first: its display thread is the main source of reports.
+    // A window on the run loop leaves it (Detach) as it closes.
     mGui->destroy(mClap);
     mCreated = false;
     HandToHost();
@@ -148,12 +157,18 @@ tresult View::Attached(void* parent, FIDString type) noexcept {
   if (!parent || !type || std::strcmp(type, kPlatformTypeX11EmbedWindowID) != 0) return kResultFalse;
   if (!mCreated || mAttached) return kResultFalse;
   if (mPendingWidth && mPendingHeight) mGui->set_size(mClap, mPendingWidth, mPendingHeight);
+  // A host may offer its run loop only once it has made the editor's window.
+  if (!mRunLoop) QueryRunLoop();
   clap_window window{CLAP_WINDOW_API_X11, {}};
   window.x11 = reinterpret_cast<uintptr_t>(parent);
-  if (!mGui->set_parent(mClap, &window) || !mGui->show(mClap)) return kResultFalse;
+  {
+    // The window opens inside set_parent; it asks this view (Attach) whether
+    // the host's run loop will drive it.
+    gfx::HostEventLoopScope runLoop(mRunLoop ? this : nullptr);
+    if (!mGui->set_parent(mClap, &window) || !mGui->show(mClap)) return kResultFalse;
+  }
   mAttached = true;
-  if (mRunLoop)
-    mTimerRegistered = mRunLoop->vtbl->registerTimer(mRunLoop, &mTimer.iface, kHandOverMs) == kResultOk;
+  if (mRunLoop && !mTimerRegistered) RegisterTimer(kHandOverMs);
   return kResultOk;
 }
 
@@ -205,20 +220,75 @@ tresult View::CheckSizeConstraint(ViewRect* rect) noexcept {
 
 tresult View::SetFrame(IPlugFrame* frame) noexcept {
   if (frame == mFrame) return kResultOk;
-  if (mTimerRegistered && mRunLoop) mRunLoop->vtbl->unregisterTimer(mRunLoop, &mTimer.iface);
-  mTimerRegistered = false;
+  // An open editor on the old run loop goes on on its own display timer,
+  // until the new frame's run loop (if any) takes it.
+  gfx::IGfxX11* window = mWindow;
+  if (window) window->DriveFrom(nullptr);
+  UnregisterTimer();
   if (mRunLoop) mRunLoop->vtbl->release(mRunLoop);
   mRunLoop = nullptr;
   if (mFrame) mFrame->vtbl->release(mFrame);
   mFrame = frame;
   if (!frame) return kResultOk;
   frame->vtbl->addRef(frame);
-  void* loop = nullptr;
-  if (frame->vtbl->queryInterface(frame, reinterpret_cast<const char*>(kIRunLoopIid.bytes), &loop) == kResultOk)
-    mRunLoop = static_cast<IRunLoop*>(loop);
-  if (mRunLoop && mAttached)
-    mTimerRegistered = mRunLoop->vtbl->registerTimer(mRunLoop, &mTimer.iface, kHandOverMs) == kResultOk;
+  QueryRunLoop();
+  if (mRunLoop && mAttached) {
+    if (!window) window = dynamic_cast<gfx::IGfxX11*>(mPlugin.GetUI());
+    if (window) window->DriveFrom(this);
+    if (!mTimerRegistered) RegisterTimer(kHandOverMs);
+  }
   return kResultOk;
+}
+
+void View::QueryRunLoop() noexcept {
+  void* loop = nullptr;
+  if (mFrame &&
+      mFrame->vtbl->queryInterface(mFrame, reinterpret_cast<const char*>(kIRunLoopIid.bytes), &loop) == kResultOk)
+    mRunLoop = static_cast<IRunLoop*>(loop);
+}
+
+bool View::RegisterTimer(TimerInterval ms) noexcept {
+  UnregisterTimer();
+  mTimerRegistered = mRunLoop && mRunLoop->vtbl->registerTimer(mRunLoop, &mTimer.iface, ms) == kResultOk;
+  return mTimerRegistered;
+}
+
+void View::UnregisterTimer() noexcept {
+  if (mTimerRegistered && mRunLoop) mRunLoop->vtbl->unregisterTimer(mRunLoop, &mTimer.iface);
+  mTimerRegistered = false;
+}
+
+bool View::Attach(gfx::IGfxX11& window) {
+  const int fd = window.ConnectionFd();
+  if (!mRunLoop || fd < 0) return false;
+  mEventsRegistered = mRunLoop->vtbl->registerEventHandler(mRunLoop, &mEvents.iface, fd) == kResultOk;
+  // Both or neither: input without frames, or frames without input, is no editor.
+  if (!mEventsRegistered || !RegisterTimer(window.TickPeriodMs())) {
+    Detach(window);
+    return false;
+  }
+  mWindow = &window;
+  return true;
+}
+
+void View::Detach(gfx::IGfxX11&) {
+  if (mEventsRegistered && mRunLoop) mRunLoop->vtbl->unregisterEventHandler(mRunLoop, &mEvents.iface);
+  mEventsRegistered = false;
+  UnregisterTimer();
+  mWindow = nullptr;
+}
+
+void View::OnTimer() noexcept {
+  // The frame first, so that what it took from the mouse goes to the host in
+  // the same tick; then the owner's main-thread work (a preset load the
+  // editor queued) and this view's reports.
+  if (mWindow) mWindow->Tick();
+  mOwner.ServiceMainThread();
+}
+
+void View::OnConnectionReadable() noexcept {
+  if (mWindow) mWindow->ProcessPendingEvents();
+  mOwner.ServiceMainThread();
 }
 
 tresult View::SetContentScale(ScaleFactor factor) noexcept {

@@ -5,17 +5,22 @@
 // While the view is open it is the instance's editor host link: the editor's
 // gestures, values, preset loads and size requests are queued and handed to
 // the host on its main thread, as IComponentHandler beginEdit / performEdit /
-// endEdit, restartComponent and IPlugFrame::resizeView. The host's run loop
-// (Linux::IRunLoop, from the frame) brings that main-thread moment every
-// 20 ms through a timer; a host without one is served at its next call into
-// the plug-in on its main thread. The editor draws and takes its X events on
-// its own display timer either way.
+// endEdit, restartComponent and IPlugFrame::resizeView.
+//
+// Where the frame offers the host's run loop (Linux::IRunLoop) the editor
+// runs on it, on the host's thread: an event handler on the editor's X
+// connection takes its input, and one timer at the editor's frame rate draws
+// it (values, meters) and hands the reports on; the editor starts no thread
+// of its own. A host without a run loop gets the editor on its own display
+// timer, and the reports at the host's next call into the plug-in on its
+// main thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "gfx/linux/HostEventLoop.h"
 #include "trellis/EditorHostLink.h"
 #include "trellis/UiMessageQueue.h"
 #include "trellis/clap/abi/clap.h"
@@ -45,7 +50,7 @@ class ViewOwner {
   virtual void ViewClosed() noexcept = 0;
 };
 
-class View final : public IEditorHostLink {
+class View final : public IEditorHostLink, private gfx::HostEventLoop {
  public:
   // Null when the instance has no editor. The view holds one reference, the
   // caller's.
@@ -91,9 +96,21 @@ class View final : public IEditorHostLink {
   tresult SetContentScale(ScaleFactor factor) noexcept;
   void CloseEditor() noexcept;
 
+  // gfx::HostEventLoop: the host's run loop takes the editor's window.
+  bool Attach(gfx::IGfxX11& window) override;
+  void Detach(gfx::IGfxX11& window) override;
+  // The frame's run loop, when it offers one.
+  void QueryRunLoop() noexcept;
+  // (Re)registers the timer at `ms`; false when the run loop refuses.
+  bool RegisterTimer(TimerInterval ms) noexcept;
+  void UnregisterTimer() noexcept;
+  void OnTimer() noexcept;
+  void OnConnectionReadable() noexcept;
+
   static const IPlugViewVtbl sView;
   static const IPlugViewContentScaleSupportVtbl sScale;
   static const ITimerHandlerVtbl sTimer;
+  static const IEventHandlerVtbl sEvents;
 
   struct Message {
     enum Kind : int32_t { kBegin, kValue, kEnd };
@@ -106,6 +123,7 @@ class View final : public IEditorHostLink {
   Face<IPlugView> mView;
   Face<IPlugViewContentScaleSupport> mScale;
   Face<ITimerHandler> mTimer;
+  Face<IEventHandler> mEvents;
   ViewOwner& mOwner;
   IClapPlugin& mPlugin;
   const clap_plugin* mClap = nullptr;
@@ -116,6 +134,9 @@ class View final : public IEditorHostLink {
   IPlugFrame* mFrame = nullptr;
   IRunLoop* mRunLoop = nullptr;
   bool mTimerRegistered = false;
+  bool mEventsRegistered = false;
+  // The editor's window while the run loop drives it.
+  gfx::IGfxX11* mWindow = nullptr;
   // A size the host set before the editor was shown, in pixels.
   uint32_t mPendingWidth = 0, mPendingHeight = 0;
 
