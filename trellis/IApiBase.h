@@ -64,8 +64,17 @@ class IApiBase : public IPluginCore {
   // A separate user interface that shows the editor and speaks to the host
   // for it (main thread sets and clears it, around the editor's life; any
   // thread reads it). Null: the binding's own host hears the editor.
-  void SetEditorHostLink(IEditorHostLink* link) noexcept { mEditorHostLink.store(link, std::memory_order_release); }
+  void SetEditorHostLink(IEditorHostLink* link) noexcept {
+    mEditorHostLinkMirrors.store(link && link->MirrorsAnotherInstance(), std::memory_order_relaxed);
+    mEditorHostLink.store(link, std::memory_order_release);
+  }
   IEditorHostLink* GetEditorHostLink() const noexcept { return mEditorHostLink.load(std::memory_order_acquire); }
+  // Any thread: whether the link set now mirrors another instance, taken
+  // when it was set; the idle timer asks it while the main thread may be
+  // deleting the link, so it must not reach into the link itself.
+  bool EditorHostLinkMirrorsAnotherInstance() const noexcept {
+    return mEditorHostLinkMirrors.load(std::memory_order_relaxed);
+  }
   // Main thread of an instance that processes no audio, only shows the
   // editor for a separate user interface: levels read from another
   // instance's meter outputs (as its MeterLevels gives them, meter by meter,
@@ -99,6 +108,7 @@ class IApiBase : public IPluginCore {
   std::unique_ptr<Timer> mTimer;
   std::string mHostName;
   std::atomic<IEditorHostLink*> mEditorHostLink{nullptr};
+  std::atomic<bool> mEditorHostLinkMirrors{false};
 };
 
 }  // namespace trellis

@@ -25,10 +25,7 @@ void vantor::UpdatePresetBar() {
 
 int vantor::LiveCompareSlot() const { return ActiveCompareSlot() == trellis::kCompareSlotB ? 1 : 0; }
 
-bool vantor::CompareOffered() const {
-  const trellis::IEditorHostLink* link = GetEditorHostLink();
-  return !link || !link->MirrorsAnotherInstance();
-}
+bool vantor::CompareOffered() const { return !EditorHostLinkMirrorsAnotherInstance(); }
 
 void vantor::RequestCompareSlot(int slot) {
   // Like a preset load, a switch is the main thread's business: the host
