@@ -1,5 +1,6 @@
 // The factory presets as the VST3 program list: one unit with one list of
-// every factory preset, named as in the CLAP edition's preset discovery, and
+// every factory preset, named as in the CLAP edition's preset discovery,
+// each with its group of the editor's menu as its category, and
 // the program-change parameter loading them: from the controller at once, as
 // a CLAP host's preset load does; from a block at its sample, as the preset's
 // values at that sample would, with the host told to read the values anew at
@@ -82,6 +83,28 @@ TEST(Vst3Programs, OneListOfTheFactoryPresets) {
   // The program parameter names the program it selects.
   ASSERT_EQ(units->vtbl->getProgramName(units, list.id, 10, name), kResultOk);
   EXPECT_EQ(plugin->ValueText(kProgram, 10.0 / 94.0), vst3Host::ReadText(name));
+  units->vtbl->release(units);
+}
+
+// VST3 lists have no groups: each program names its group of the editor's
+// menu as its category attribute, for a host's preset browser.
+TEST(Vst3Programs, EachProgramNamesItsMenuGroupAsItsCategory) {
+  auto plugin = MakePlugin();
+  ASSERT_TRUE(plugin);
+  IUnitInfo* units = UnitsOf(*plugin);
+  ASSERT_TRUE(units);
+  ProgramListInfo list{};
+  ASSERT_EQ(units->vtbl->getProgramListInfo(units, 0, &list), kResultOk);
+  String128 value{};
+  // The first preset of each group, a HiRes variant and the last slot.
+  for (const auto& [program, group] : {std::pair{0, "Other"}, {1, "Drums"}, {6, "Bass"}, {10, "Vocal"},
+                                       {25, "Guitar"}, {38, "Bus"}, {48, "HiRes"}, {89, "HiRes"}, {94, "Guitar"}}) {
+    ASSERT_EQ(units->vtbl->getProgramInfo(units, list.id, program, "MusicalInstrument", value), kResultOk) << program;
+    EXPECT_EQ(vst3Host::ReadText(value), group) << program;
+  }
+  EXPECT_EQ(units->vtbl->getProgramInfo(units, list.id, 1, "MusicalStyle", value), kResultFalse);
+  EXPECT_NE(units->vtbl->getProgramInfo(units, list.id, 95, "MusicalInstrument", value), kResultOk);
+  EXPECT_NE(units->vtbl->getProgramInfo(units, list.id + 1, 1, "MusicalInstrument", value), kResultOk);
   units->vtbl->release(units);
 }
 

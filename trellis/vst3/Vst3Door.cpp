@@ -12,6 +12,7 @@
 #include "trellis/DenormalGuard.h"
 #include "trellis/clap/InstanceInfo.h"
 #include "trellis/vst3/Utf16.h"
+#include "trellis/vst3/abi/ProgramAttributes.h"
 
 namespace trellis::vst3 {
 
@@ -191,7 +192,8 @@ const IUnitInfoVtbl Door::sUnitInfo = {
     [](IUnitInfo* self, ProgramListID list, int32_t program, char16_t* name) noexcept -> tresult {
       return From(self)->GetProgramName(list, program, name);
     },
-    [](IUnitInfo*, ProgramListID, int32_t, const char*, char16_t*) noexcept -> tresult { return kResultFalse; },
+    [](IUnitInfo* self, ProgramListID list, int32_t program, const char* attribute, char16_t* value) noexcept
+        -> tresult { return From(self)->GetProgramInfo(list, program, attribute, value); },
     [](IUnitInfo*, ProgramListID, int32_t) noexcept -> tresult { return kResultFalse; },
     [](IUnitInfo*, ProgramListID, int32_t, int16_t, char16_t*) noexcept -> tresult { return kResultFalse; },
     [](IUnitInfo*) noexcept -> UnitID { return kRootUnitId; },
@@ -1002,6 +1004,14 @@ tresult Door::GetProgramListInfo(int32_t index, ProgramListInfo* info) noexcept 
 tresult Door::GetProgramName(ProgramListID list, int32_t program, char16_t* name) noexcept {
   if (!name || list != kFactoryProgramListId || program < 0 || program >= ProgramCount()) return kInvalidArgument;
   CopyUtf16(name, 128, mPlugin->GetPresetName(program));
+  return kResultOk;
+}
+
+tresult Door::GetProgramInfo(ProgramListID list, int32_t program, const char* attribute, char16_t* value) noexcept {
+  if (!value || !attribute || list != kFactoryProgramListId || program < 0 || program >= ProgramCount())
+    return kInvalidArgument;
+  if (std::strcmp(attribute, kProgramAttributeInstrument) != 0 || !kVst3Identity.programGroup) return kResultFalse;
+  CopyUtf16(value, 128, kVst3Identity.programGroup(program));
   return kResultOk;
 }
 

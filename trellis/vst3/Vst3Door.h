@@ -95,11 +95,15 @@ class Door final : public ViewOwner {
   tresult SetComponentHandler(IComponentHandler* handler) noexcept;
 
   // IUnitInfo: main thread. One unit, the root, with the factory presets as
-  // its program list, chosen through the program-change parameter.
+  // its program list, chosen through the program-change parameter: the one
+  // place Ardour looks for programs.
   int32_t ProgramCount() const noexcept;
   tresult GetUnitInfo(int32_t index, UnitInfo* info) noexcept;
   tresult GetProgramListInfo(int32_t index, ProgramListInfo* info) noexcept;
   tresult GetProgramName(ProgramListID list, int32_t program, char16_t* name) noexcept;
+  // A program's group (as the editor's preset menu groups the factory
+  // presets) as its category attribute: VST3 lists hold no groups.
+  tresult GetProgramInfo(ProgramListID list, int32_t program, const char* attribute, char16_t* value) noexcept;
   // Main thread: loads a factory preset as a CLAP host does, and tells the host.
   void LoadProgram(int program) noexcept;
   // The program a normalized program-change value chooses.
