@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "host/Host.h"
 #include "host/Module.h"
@@ -121,24 +122,32 @@ TEST(Vst3Programs, TheProgramParameterLoadsAPresetAsTheClapEditionDoes) {
   EXPECT_EQ(static_cast<int>(plugin->handler().calls.back().value) & kParamValuesChanged, kParamValuesChanged);
 
   // From a block: its values in the block; the host hears of them at its
-  // next main-thread call.
+  // next main-thread call. From the controller off the main thread (a host
+  // calling from its audio thread): in the next block.
   ASSERT_TRUE(plugin->Setup(48000.0, 256));
   ASSERT_TRUE(plugin->Activate(true));
   ASSERT_TRUE(plugin->Process(true));
-  plugin->handler().calls.clear();
-  vst3Host::ParameterChanges changes;
-  changes.add(kProgram, 100, 33.0 / 94.0);
   Block32 block(2, 256);
-  block.data.inputParameterChanges = changes.get();
-  ASSERT_EQ(plugin->processor()->vtbl->process(plugin->processor(), &block.data), kResultOk);
-  EXPECT_NEAR(controller->vtbl->getParamNormalized(controller, kProgram), 33.0 / 94.0, 1e-12);
-  const std::vector<double> preset = ClapValuesOfPreset(33);
-  for (ParamID id = 0; id < kNumParams; ++id)
-    EXPECT_NEAR(ClapValueOf(id, controller->vtbl->getParamNormalized(controller, id)), preset[id], 1e-12) << id;
-  plugin->GetState();  // the main-thread call
-  ASSERT_FALSE(plugin->handler().calls.empty());
-  EXPECT_EQ(plugin->handler().calls.back().what, "restart");
-  EXPECT_EQ(static_cast<int>(plugin->handler().calls.back().value) & kParamValuesChanged, kParamValuesChanged);
+  vst3Host::ParameterChanges changes;
+  for (const auto& [program, fromBlock] : {std::pair{33, true}, std::pair{40, false}}) {
+    SCOPED_TRACE(fromBlock ? "a point in a block" : "the controller off the main thread");
+    plugin->handler().calls.clear();
+    changes.clear();
+    if (fromBlock)
+      changes.add(kProgram, 100, program / 94.0);
+    else
+      std::thread([&] { controller->vtbl->setParamNormalized(controller, kProgram, program / 94.0); }).join();
+    block.data.inputParameterChanges = changes.get();
+    ASSERT_EQ(plugin->processor()->vtbl->process(plugin->processor(), &block.data), kResultOk);
+    EXPECT_NEAR(controller->vtbl->getParamNormalized(controller, kProgram), program / 94.0, 1e-12);
+    const std::vector<double> preset = ClapValuesOfPreset(program);
+    for (ParamID id = 0; id < kNumParams; ++id)
+      EXPECT_NEAR(ClapValueOf(id, controller->vtbl->getParamNormalized(controller, id)), preset[id], 1e-12) << id;
+    plugin->GetState();  // the main-thread call
+    ASSERT_FALSE(plugin->handler().calls.empty());
+    EXPECT_EQ(plugin->handler().calls.back().what, "restart");
+    EXPECT_EQ(static_cast<int>(plugin->handler().calls.back().value) & kParamValuesChanged, kParamValuesChanged);
+  }
 }
 
 // A program-change point inside a block sounds exactly as the CLAP edition
