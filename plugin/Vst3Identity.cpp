@@ -1,6 +1,9 @@
 // Vantor's VST3 identity: one class (processor and controller in one object),
-// stereo or mono main buses with a sidechain of the same width.
+// stereo or mono main buses with a sidechain of the same width, the factory
+// presets grouped as in the editor's preset menu.
 #include "trellis/vst3/Vst3Identity.h"
+
+#include "plugin/presets/FactoryPresetGroups.h"
 
 namespace trellis::vst3 {
 
@@ -10,6 +13,8 @@ const BusLayout kLayouts[] = {
     {kArrStereo, 2, 5},
     {kArrMono, 1, 1},
 };
+
+const char* ProgramGroup(int program) { return quillmere::PresetGroupName(quillmere::FactoryPresetGroup(program)); }
 }  // namespace
 
 const Vst3Identity kVst3Identity = {
@@ -18,6 +23,7 @@ const Vst3Identity kVst3Identity = {
     "mailto:support@quillmere.audio",
     kLayouts,
     static_cast<int>(sizeof(kLayouts) / sizeof(kLayouts[0])),
+    &ProgramGroup,
 };
 
 }  // namespace trellis::vst3

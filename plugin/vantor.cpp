@@ -92,7 +92,12 @@ void vantor::OnParamChange(int paramIdx) {
     case kAttack:
     case kRelease: UpdateCoefficients(); break;
     case kParallel: mParallelTarget = v; break;
-    case kHiRes: mHiResRequest = asInt == 1 ? 1 : 0; break;
+    case kHiRes:
+      // An offline render keeps HiRes on whatever the parameter says (a state
+      // or an A/B switch resends it); the first reset back in real time
+      // applies the parameter again.
+      if (!GetRenderingOffline()) mHiResRequest = asInt == 1 ? 1 : 0;
+      break;
     case kDetectorHPF: mFilterFreqHz = v; break;
     case kSidechain: mSidechainOn = asInt == 1; break;
     case kImpetus: {

@@ -312,6 +312,16 @@ bool IPluginCore::IsPresetInitialized(int index) const {
   return index >= 0 && index < NPresets() && mPresets[static_cast<size_t>(index)].initialized;
 }
 
+bool IPluginCore::GetPresetValues(int index, std::vector<double>& values) const {
+  if (!IsPresetInitialized(index)) return false;
+  const IByteChunk& chunk = mPresets[static_cast<size_t>(index)].chunk;
+  values.assign(static_cast<size_t>(NParams()), 0.0);
+  int pos = 0;
+  for (double& value : values)
+    if (pos >= 0) pos = chunk.Get(value, pos);
+  return pos >= 0;
+}
+
 int IPluginCore::FindPresetWithState(const IByteChunk& state, int first) const {
   for (int index = std::max(0, first); index < NPresets(); ++index) {
     const PresetSlot& slot = mPresets[static_cast<size_t>(index)];

@@ -149,6 +149,9 @@ class IPluginCore : public gfx::IGfxEditorDelegate {
   // The slot's name, or "" for an index out of range.
   const char* GetPresetName(int index) const;
   bool IsPresetInitialized(int index) const;
+  // The values preset `index` holds, in parameter order (plain values);
+  // false for a slot that holds no complete preset.
+  bool GetPresetValues(int index, std::vector<double>& values) const;
   // The first initialised slot from `first` on whose chunk is byte for byte
   // `state`, or -1: which preset a state came from, when it came from one.
   int FindPresetWithState(const IByteChunk& state, int first = 0) const;

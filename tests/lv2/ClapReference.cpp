@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/ClapReferenceRender.h"
+
 namespace lv2Test {
 
 namespace {
@@ -80,81 +82,36 @@ Channels RenderLv2(const Render& r, float* latencyOut) {
 }
 
 Channels RenderClap(const Render& r, uint32_t* latencyAfterRestart) {
-  std::string error;
-  auto module = clapHost::Module::load(VANTOR_MODULE_PATH, &error);
-  EXPECT_TRUE(module) << error;
-  if (!module) return {};
-  clapHost::Host host;
-  auto plugin = clapHost::PluginInstance::create(module, host, "com.quillmereaudio.vantor", &error);
-  EXPECT_TRUE(plugin) << error;
-  if (!plugin) return {};
   const bool mono = std::string(r.uri) == kMonoUri;
   const uint32_t channels = mono ? 1 : 2;
-  const auto* configs = plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
-  EXPECT_TRUE(configs->select(plugin->clap(), mono ? 1 : 5));
-  const uint32_t maxBlock = MaxBlock(r);
-  EXPECT_TRUE(plugin->activate(48000.0, 1, maxBlock));
-  EXPECT_TRUE(plugin->startProcessing());
-  if (r.freeWheel) {
-    const auto* render = plugin->extension<clap_plugin_render>(CLAP_EXT_RENDER);
-    EXPECT_TRUE(render->set(plugin->clap(), CLAP_RENDER_OFFLINE));
-    plugin->reset();
-  }
-  std::vector<uint32_t> inputs = {channels};
-  if (r.sidechain) inputs.push_back(channels);
-  clapHost::AudioBuffers buffers(inputs, {channels}, maxBlock, clapHost::SampleSize::Float32);
-  std::vector<std::vector<float>> in, side;
+  clapReference::Render clap;
   for (uint32_t c = 0; c < channels; ++c) {
-    in.push_back(Program(r.frames, c));
-    side.push_back(Program(r.frames, c + 7));
+    clap.input.push_back(Program(r.frames, c));
+    if (r.sidechain) clap.sidechain.push_back(Program(r.frames, c + 7));
   }
-  Channels out(channels, std::vector<float>(r.frames));
+  clap.offline = r.freeWheel ? clapReference::Offline::kAfterActivation : clapReference::Offline::kNo;
+  clap.partition = r.partition;
+  // The events the door sends at the start of each block: what it last saw
+  // on each port is the defaults at first.
   const auto changes = ChangesByBlock(r);
-  // What the door last saw on each port: the defaults at first.
   std::vector<float> seen = {0, 0, 0, 20, 250, 0, 0, 10, 0, 0, 0, 0};
-  clapHost::InputEvents events;
-  clapHost::OutputEvents outEvents;
   size_t pos = 0;
   for (int block = 0; pos < r.frames; ++block) {
-    const uint32_t n = static_cast<uint32_t>(
-        std::min<size_t>(r.partition[static_cast<size_t>(block) % r.partition.size()], r.frames - pos));
-    events.clear();
-    outEvents.clear();
     std::vector<float> ports = seen;
     if (auto it = changes.find(block); it != changes.end())
       for (const PortChange& c : it->second) ports[c.port] = c.value;
     for (uint32_t p = 0; p < kNumParams; ++p) {
       if (std::memcmp(&ports[p], &seen[p], sizeof(float)) == 0) continue;
       seen[p] = ports[p];
-      if (std::isfinite(ports[p])) events.paramValue(0, p, ClapValueOf(p, ports[p]));
+      if (std::isfinite(ports[p])) clap.events.push_back({pos, p, ClapValueOf(p, ports[p])});
     }
-    for (uint32_t c = 0; c < channels; ++c) {
-      std::copy_n(in[c].begin() + static_cast<long>(pos), n, buffers.input32(0, c));
-      if (r.sidechain) std::copy_n(side[c].begin() + static_cast<long>(pos), n, buffers.input32(1, c));
-    }
-    clap_process_t p{};
-    p.steady_time = -1;
-    p.frames_count = n;
-    p.audio_inputs = buffers.inputs();
-    p.audio_inputs_count = buffers.inputCount();
-    p.audio_outputs = buffers.outputs();
-    p.audio_outputs_count = buffers.outputCount();
-    p.in_events = events.clap();
-    p.out_events = outEvents.clap();
-    plugin->process(p);
-    for (uint32_t c = 0; c < channels; ++c)
-      std::copy_n(buffers.output32(0, c), n, out[c].begin() + static_cast<long>(pos));
-    pos += n;
+    pos += std::min<size_t>(r.partition[static_cast<size_t>(block) % r.partition.size()], r.frames - pos);
   }
-  if (latencyAfterRestart) {
-    // What the CLAP edition tells its host once the host restarted it.
-    plugin->deactivate();
-    EXPECT_TRUE(plugin->activate(48000.0, 1, maxBlock));
-    const auto* latency = plugin->extension<clap_plugin_latency>(CLAP_EXT_LATENCY);
-    *latencyAfterRestart = latency->get(plugin->clap());
-  }
-  plugin->deactivate();
-  return out;
+  const clapReference::Output out = clapReference::RenderClap(clap);
+  if (latencyAfterRestart) *latencyAfterRestart = out.latencyAfterRestart;
+  Channels result;
+  for (const auto& channel : out.channels) result.emplace_back(channel.begin(), channel.end());
+  return result;
 }
 
 }  // namespace lv2Test

@@ -1,5 +1,5 @@
-// The same program rendered through Vantor.clap and the project's own CLAP
-// host, with the parameter events an LV2 port change stands for: what the
+// The same program rendered through Vantor.clap (the shared reference
+// render), with the parameter events an LV2 port change stands for: what the
 // LV2 edition's output must equal.
 #pragma once
 
@@ -7,11 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "host/AudioBuffers.h"
-#include "host/Events.h"
-#include "host/Host.h"
-#include "host/Module.h"
-#include "host/PluginInstance.h"
 #include "tests/lv2/Lv2TestHost.h"
 
 namespace lv2Test {

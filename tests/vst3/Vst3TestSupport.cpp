@@ -6,12 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "host/AudioBuffers.h"
-#include "host/Events.h"
-#include "host/Host.h"
-#include "host/Module.h"
-#include "host/PluginInstance.h"
 #include "host/vst3/HostObjects.h"
+#include "tests/support/ClapReferenceRender.h"
 
 namespace vst3Test {
 
@@ -154,70 +150,23 @@ Channels RenderVst3(const Render& r, uint32_t* latency) {
 }
 
 Channels RenderClap(const Render& r, uint32_t* latency) {
-  std::string error;
-  auto module = clapHost::Module::load(VANTOR_MODULE_PATH, &error);
-  EXPECT_TRUE(module) << error;
-  if (!module) return {};
-  clapHost::Host host;
-  auto plugin = clapHost::PluginInstance::create(module, host, "com.quillmereaudio.vantor", &error);
-  EXPECT_TRUE(plugin) << error;
-  if (!plugin) return {};
   const uint32_t channels = r.mono ? 1 : 2;
-  const auto* configs = plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
-  EXPECT_TRUE(configs->select(plugin->clap(), r.mono ? 1 : 5));
-  if (r.offline) {
-    const auto* render = plugin->extension<clap_plugin_render>(CLAP_EXT_RENDER);
-    EXPECT_TRUE(render->set(plugin->clap(), CLAP_RENDER_OFFLINE));
-  }
-  const uint32_t maxBlock = MaxBlock(r);
-  EXPECT_TRUE(plugin->activate(48000.0, 1, maxBlock));
-  EXPECT_TRUE(plugin->startProcessing());
-  std::vector<uint32_t> inputs = {channels};
-  if (r.sidechain) inputs.push_back(channels);
-  clapHost::AudioBuffers buffers(inputs, {channels}, maxBlock,
-                                 r.doublePrecision ? clapHost::SampleSize::Float64 : clapHost::SampleSize::Float32);
-  std::vector<std::vector<float>> in, side;
+  clapReference::Render clap;
   for (uint32_t c = 0; c < channels; ++c) {
-    in.push_back(Program(r.frames, c));
-    side.push_back(Program(r.frames, c + 7));
+    clap.input.push_back(Program(r.frames, c));
+    if (r.sidechain) clap.sidechain.push_back(Program(r.frames, c + 7));
   }
-  Channels out(channels, std::vector<double>(r.frames));
-  clapHost::InputEvents events;
-  clapHost::OutputEvents outEvents;
-  size_t pos = 0;
-  for (int block = 0; pos < r.frames; ++block) {
-    const uint32_t n = static_cast<uint32_t>(
-        std::min<size_t>(r.partition[static_cast<size_t>(block) % r.partition.size()], r.frames - pos));
-    events.clear();
-    outEvents.clear();
-    PointsOf(r, pos, n, [&](uint32_t offset, const Point& p) {
-      if (p.id < kNumParams) events.paramValue(offset, p.id, ClapValueOf(p.id, p.normalized));
-    });
-    for (uint32_t c = 0; c < channels; ++c)
-      for (uint32_t i = 0; i < n; ++i) {
-        buffers.setInput(0, c, i, in[c][pos + i]);
-        if (r.sidechain) buffers.setInput(1, c, i, side[c][pos + i]);
-      }
-    clap_process_t p{};
-    p.steady_time = -1;
-    p.frames_count = n;
-    p.audio_inputs = buffers.inputs();
-    p.audio_inputs_count = buffers.inputCount();
-    p.audio_outputs = buffers.outputs();
-    p.audio_outputs_count = buffers.outputCount();
-    p.in_events = events.clap();
-    p.out_events = outEvents.clap();
-    plugin->process(p);
-    for (uint32_t c = 0; c < channels; ++c)
-      for (uint32_t i = 0; i < n; ++i) out[c][pos + i] = buffers.output(0, c, i);
-    pos += n;
-  }
-  if (latency) {
-    const auto* ext = plugin->extension<clap_plugin_latency>(CLAP_EXT_LATENCY);
-    *latency = ext->get(plugin->clap());
-  }
-  plugin->deactivate();
-  return out;
+  clap.offline = r.offline ? clapReference::Offline::kFromActivation : clapReference::Offline::kNo;
+  clap.doublePrecision = r.doublePrecision;
+  clap.partition = r.partition;
+  for (const Point& p : r.points)
+    if (p.id < kNumParams) clap.events.push_back({p.frame, p.id, ClapValueOf(p.id, p.normalized)});
+  clap.events.insert(clap.events.end(), r.clapEvents.begin(), r.clapEvents.end());
+  std::stable_sort(clap.events.begin(), clap.events.end(),
+                   [](const clapReference::Event& a, const clapReference::Event& b) { return a.frame < b.frame; });
+  clapReference::Output out = clapReference::RenderClap(clap);
+  if (latency) *latency = out.latency;
+  return std::move(out.channels);
 }
 
 Block32::Block32(int channels, int frames)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/vst3/Plugin.h"
+#include "tests/support/ClapReferenceRender.h"
 
 namespace vst3Test {
 
@@ -47,6 +48,9 @@ struct Render {
   bool doublePrecision = false;
   std::vector<uint32_t> partition = {256};  // block lengths, repeated
   std::vector<Point> points;
+  // The CLAP render only: values at their frames in the CLAP edition's own
+  // terms, for what a VST3 point stands for beyond one parameter.
+  std::vector<clapReference::Event> clapEvents;
   size_t frames = 24000;
 };
 

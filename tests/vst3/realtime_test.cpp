@@ -1,6 +1,7 @@
 // process() never allocates and never locks: with parameter points in every
-// block, 32- and 64-bit buffers, the sidechain, a HiRes switch, the bypass
-// fading in and out, zero-frame calls and values that are no numbers.
+// block, 32- and 64-bit buffers, the sidechain, a HiRes switch, program
+// changes (one a HiRes preset), the bypass fading in and out, zero-frame
+// calls and values that are no numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,7 +42,7 @@ TEST(Vst3Realtime, ProcessNeitherAllocatesNorLocks) {
     double* pout64[2] = {out64[0].data(), out64[1].data()};
     vst3Host::ParameterChanges changes;
     // Queues made before counting: the host's own storage is not the plug-in's.
-    const ParamID used[] = {kThreshold, kCompensation, kAttack, kSidechainSwitch, kHiRes, kBypass};
+    const ParamID used[] = {kThreshold, kCompensation, kAttack, kSidechainSwitch, kHiRes, kBypass, kProgram};
     for (ParamID id : used) changes.add(id, 0, 0.0);
     auto block = [&](int b) {
       for (int c = 0; c < 2; ++c)
@@ -60,6 +61,8 @@ TEST(Vst3Realtime, ProcessNeitherAllocatesNorLocks) {
       changes.add(kSidechainSwitch, 0, b % 40 < 20 ? 1.0 : 0.0);
       if (b == 60) changes.add(kHiRes, 10, 1.0);
       if (b == 170) changes.add(kHiRes, 10, 0.0);
+      if (b == 130) changes.add(kProgram, 33, 55.0 / 94.0);
+      if (b == 150) changes.add(kProgram, 200, 20.0 / 94.0);
       if (b == 90) changes.add(kBypass, 5, 1.0);
       if (b == 110) changes.add(kBypass, 5, 0.0);
       AudioBusBuffers inputs[2] = {};

@@ -12,6 +12,7 @@
 #include "trellis/DenormalGuard.h"
 #include "trellis/clap/InstanceInfo.h"
 #include "trellis/vst3/Utf16.h"
+#include "trellis/vst3/abi/ProgramAttributes.h"
 
 namespace trellis::vst3 {
 
@@ -191,7 +192,8 @@ const IUnitInfoVtbl Door::sUnitInfo = {
     [](IUnitInfo* self, ProgramListID list, int32_t program, char16_t* name) noexcept -> tresult {
       return From(self)->GetProgramName(list, program, name);
     },
-    [](IUnitInfo*, ProgramListID, int32_t, const char*, char16_t*) noexcept -> tresult { return kResultFalse; },
+    [](IUnitInfo* self, ProgramListID list, int32_t program, const char* attribute, char16_t* value) noexcept
+        -> tresult { return From(self)->GetProgramInfo(list, program, attribute, value); },
     [](IUnitInfo*, ProgramListID, int32_t) noexcept -> tresult { return kResultFalse; },
     [](IUnitInfo*, ProgramListID, int32_t, int16_t, char16_t*) noexcept -> tresult { return kResultFalse; },
     [](IUnitInfo*) noexcept -> UnitID { return kRootUnitId; },
@@ -285,10 +287,22 @@ tresult Door::Initialize(FUnknown* context) noexcept {
   mRender = static_cast<const clap_plugin_render*>(clap->get_extension(clap, CLAP_EXT_RENDER));
   mConfigs = static_cast<const clap_plugin_audio_ports_config*>(clap->get_extension(clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
   mPresetLoad = static_cast<const clap_plugin_preset_load*>(clap->get_extension(clap, CLAP_EXT_PRESET_LOAD));
-  // The slots that hold a preset, from the first: the rest are spare.
-  mProgramCount = 0;
-  while (mProgramCount < plugin->NPresets() && plugin->IsPresetInitialized(mProgramCount)) ++mProgramCount;
   mNParams = std::min(plugin->NParams(), kMaxParams);
+  // The slots that hold a preset, from the first: the rest are spare. Their
+  // values are read once, in the terms of a parameter event, so that a
+  // program change applies on the audio thread at its sample.
+  mProgramCount = 0;
+  try {
+    std::vector<double> values;
+    mProgramValues.clear();
+    for (; mProgramCount < plugin->NPresets() && plugin->GetPresetValues(mProgramCount, values); ++mProgramCount)
+      for (int idx = 0; idx < mNParams; ++idx) {
+        const double v = values[static_cast<size_t>(idx)];
+        mProgramValues.push_back(StepCount(idx) == 0 ? plugin->GetParam(idx)->ToNormalized(v) : v);
+      }
+  } catch (...) {
+    mProgramCount = 0;
+  }
   mMainThread = std::this_thread::get_id();
   mLayoutIndex = 0;
   if (mConfigs) mConfigs->select(clap, Layout().clapConfigId);
@@ -321,14 +335,17 @@ tresult Door::Terminate() noexcept {
 
 void Door::ServiceMainThread() noexcept {
   if (!mClap || std::this_thread::get_id() != mMainThread) return;
-  if (const int program = mProgramRequested.exchange(-1); program >= 0) LoadProgram(program);
+  // While active, a block takes up a program the host chose off this thread.
+  if (!mActive)
+    if (const int program = mProgramRequested.exchange(-1); program >= 0) LoadProgram(program);
   if (mHost.TakeCallbackRequest()) mClap->on_main_thread(mClap);
   // A host that loaded a state learns its values by itself; one the editor
-  // loaded (a preset) is told here.
+  // loaded (a preset), or a program a block applied, is told here.
   const bool rescan = mHost.TakeRescanRequest();
+  const bool programApplied = mProgramApplied.exchange(false, std::memory_order_acquire);
   if (mOpenView) mOpenView->HandToHost();
   if (!mHandler) return;
-  if (rescan) mHandler->vtbl->restartComponent(mHandler, kParamValuesChanged);
+  if (rescan || programApplied) mHandler->vtbl->restartComponent(mHandler, kParamValuesChanged);
   const int latency = mLatencyNow.load(std::memory_order_relaxed);
   if (mActive && latency != mLatencyReported) {
     mLatencyReported = latency;
@@ -502,6 +519,21 @@ double Door::ClapValueOf(int paramIdx, double normalized) const noexcept {
 }
 
 void Door::AddParamEvent(uint32_t time, int paramIdx, double normalized) noexcept {
+  AddClapEvent(time, paramIdx, ClapValueOf(paramIdx, normalized));
+}
+
+void Door::AddProgramEvents(uint32_t time, int program) noexcept {
+  const auto first = static_cast<size_t>(program) * static_cast<size_t>(mNParams);
+  if (program < 0 || program >= ProgramCount() || first + static_cast<size_t>(mNParams) > mProgramValues.size())
+    return;
+  // HiRes among them switches as a HiRes point does, with its fade, and the
+  // latency it brings reaches the host from the main thread.
+  for (int idx = 0; idx < mNParams; ++idx) AddClapEvent(time, idx, mProgramValues[first + static_cast<size_t>(idx)]);
+  mProgram.store(program, std::memory_order_relaxed);
+  mProgramApplied.store(true, std::memory_order_release);
+}
+
+void Door::AddClapEvent(uint32_t time, int paramIdx, double clapValue) noexcept {
   if (mEventCount >= mEvents.size()) return;
   // In time order; points of equal time keep the order they came in.
   uint32_t at = mEventCount;
@@ -520,12 +552,14 @@ void Door::AddParamEvent(uint32_t time, int paramIdx, double normalized) noexcep
   ev.port_index = -1;
   ev.channel = -1;
   ev.key = -1;
-  ev.value = ClapValueOf(paramIdx, normalized);
+  ev.value = clapValue;
   ++mEventCount;
 }
 
 void Door::GatherParameterChanges(IParameterChanges* changes, int32_t numSamples) noexcept {
   mEventCount = 0;
+  if (const int program = mProgramRequested.exchange(-1, std::memory_order_acquire); program >= 0)
+    AddProgramEvents(0, program);
   uint64_t pending = mHostValueMask.exchange(0, std::memory_order_acquire);
   for (int idx = 0; pending != 0; ++idx, pending >>= 1)
     if (pending & 1) AddParamEvent(0, idx, mHostValue[idx].load(std::memory_order_relaxed));
@@ -550,9 +584,9 @@ void Door::GatherParameterChanges(IParameterChanges* changes, int32_t numSamples
       value = std::clamp(value, 0.0, 1.0);
       offset = std::clamp(offset, 0, lastFrame);
       if (program) {
-        // A preset loads on the main thread; the block asks for it.
-        const int steps = std::max(1, ProgramCount() - 1);
-        mProgramRequested.store(std::min(steps, static_cast<int>(value * (steps + 1))), std::memory_order_relaxed);
+        // At its sample, as every other point: the program's values are
+        // points there.
+        AddProgramEvents(static_cast<uint32_t>(offset), ProgramOf(value));
         continue;
       }
       if (bypass) {
@@ -874,12 +908,11 @@ tresult Door::SetParamNormalized(ParamID id, ParamValue value) noexcept {
     return kResultOk;
   }
   if (id == kProgramParamId && ProgramCount() > 0) {
-    const int steps = std::max(1, ProgramCount() - 1);
-    const int program = std::min(steps, static_cast<int>(value * (steps + 1)));
+    const int program = ProgramOf(value);
     if (std::this_thread::get_id() == mMainThread)
       LoadProgram(program);
     else
-      mProgramRequested = program;
+      mProgramRequested.store(program, std::memory_order_release);
     return kResultOk;
   }
   if (!mPlugin || !IsParamIndex(id)) return kInvalidArgument;
@@ -902,10 +935,8 @@ tresult Door::SetParamNormalized(ParamID id, ParamValue value) noexcept {
 tresult Door::GetParamStringByValue(ParamID id, ParamValue normalized, char16_t* text) noexcept {
   if (!text || !std::isfinite(normalized)) return kInvalidArgument;
   normalized = std::clamp(normalized, 0.0, 1.0);
-  if (id == kProgramParamId && ProgramCount() > 0) {
-    const int steps = std::max(1, ProgramCount() - 1);
-    return GetProgramName(kFactoryProgramListId, std::min(steps, static_cast<int>(normalized * (steps + 1))), text);
-  }
+  if (id == kProgramParamId && ProgramCount() > 0)
+    return GetProgramName(kFactoryProgramListId, ProgramOf(normalized), text);
   if (id == kBypassParamId) {
     CopyUtf16(text, 128, normalized >= 0.5 ? "On" : "Off");
     return kResultOk;
@@ -974,6 +1005,19 @@ tresult Door::GetProgramName(ProgramListID list, int32_t program, char16_t* name
   if (!name || list != kFactoryProgramListId || program < 0 || program >= ProgramCount()) return kInvalidArgument;
   CopyUtf16(name, 128, mPlugin->GetPresetName(program));
   return kResultOk;
+}
+
+tresult Door::GetProgramInfo(ProgramListID list, int32_t program, const char* attribute, char16_t* value) noexcept {
+  if (!value || !attribute || list != kFactoryProgramListId || program < 0 || program >= ProgramCount())
+    return kInvalidArgument;
+  if (std::strcmp(attribute, kProgramAttributeInstrument) != 0 || !kVst3Identity.programGroup) return kResultFalse;
+  CopyUtf16(value, 128, kVst3Identity.programGroup(program));
+  return kResultOk;
+}
+
+int Door::ProgramOf(double normalized) const noexcept {
+  const int steps = std::max(1, ProgramCount() - 1);
+  return std::clamp(static_cast<int>(normalized * (steps + 1)), 0, steps);
 }
 
 void Door::LoadProgram(int program) noexcept {

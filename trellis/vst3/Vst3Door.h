@@ -95,13 +95,19 @@ class Door final : public ViewOwner {
   tresult SetComponentHandler(IComponentHandler* handler) noexcept;
 
   // IUnitInfo: main thread. One unit, the root, with the factory presets as
-  // its program list, chosen through the program-change parameter.
+  // its program list, chosen through the program-change parameter: the one
+  // place Ardour looks for programs.
   int32_t ProgramCount() const noexcept;
   tresult GetUnitInfo(int32_t index, UnitInfo* info) noexcept;
   tresult GetProgramListInfo(int32_t index, ProgramListInfo* info) noexcept;
   tresult GetProgramName(ProgramListID list, int32_t program, char16_t* name) noexcept;
+  // A program's group (as the editor's preset menu groups the factory
+  // presets) as its category attribute: VST3 lists hold no groups.
+  tresult GetProgramInfo(ProgramListID list, int32_t program, const char* attribute, char16_t* value) noexcept;
   // Main thread: loads a factory preset as a CLAP host does, and tells the host.
   void LoadProgram(int program) noexcept;
+  // The program a normalized program-change value chooses.
+  int ProgramOf(double normalized) const noexcept;
 
   // ViewOwner: the editor's view, main thread.
   void RetainOwner() noexcept override { AddRef(); }
@@ -122,6 +128,9 @@ class Door final : public ViewOwner {
   void FollowProcessMode(int32_t mode) noexcept;
   void GatherParameterChanges(IParameterChanges* changes, int32_t numSamples) noexcept;
   void AddParamEvent(uint32_t time, int paramIdx, double normalized) noexcept;
+  void AddClapEvent(uint32_t time, int paramIdx, double clapValue) noexcept;
+  // A program chosen at a sample: its values as parameter points there.
+  void AddProgramEvents(uint32_t time, int program) noexcept;
   template <typename Sample>
   void ProcessAudio(ProcessData& data) noexcept;
   template <typename Sample>
@@ -197,11 +206,18 @@ class Door final : public ViewOwner {
   // where the door may call the host and run the instance's queued work.
   std::thread::id mMainThread;
 
-  // The program last chosen, and one a block asked for (-1: none), which the
-  // main thread loads.
+  // The program last chosen; one the host chose off its main thread (-1:
+  // none), which the next block applies (or the main thread, while
+  // inactive); and whether a block applied one the host has not heard of.
   int mProgramCount = 0;
   std::atomic<int> mProgram{0};
   std::atomic<int> mProgramRequested{-1};
+  std::atomic<bool> mProgramApplied{false};
+  // Every program's values as the instance takes them in a parameter event
+  // (CLAP values), program by program: filled at initialisation and only
+  // read after, so the audio thread applies a program without the instance's
+  // preset store.
+  std::vector<double> mProgramValues;
 
   // Bypass: the host's switch, and the mix of delayed input into the output
   // (0 = the instance's output, 1 = the input delayed by the latency),

@@ -1,7 +1,8 @@
 // What the VST3 module publishes about the plug-in beyond its CLAP identity:
 // the class id hosts key projects and presets on, the sub-categories, the
-// contact address and the channel layouts of the main buses, each with the
-// CLAP audio-ports configuration the instance is switched to.
+// contact address, the channel layouts of the main buses, each with the
+// CLAP audio-ports configuration the instance is switched to, and the groups
+// of the factory presets.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,9 @@ struct Vst3Identity {
   // The first layout is the default.
   const BusLayout* layouts;
   int layoutCount;
+  // The group factory preset `program` belongs to, as the plug-in's own
+  // preset menu groups them (null: no groups).
+  const char* (*programGroup)(int program);
 };
 
 // Defined once by the plug-in.
