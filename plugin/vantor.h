@@ -167,9 +167,10 @@ class vantor final : public trellis::Plugin,
   void ProcessChunk(const DetectorSettings& s, int first, int n);
   void GlideControls(const DetectorSettings& s, int n);
   const double* GlidePowers(double coefficient);
-  void MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n);
+  bool MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n);
   void FilterDetector(const DetectorSettings& s, int n);
   void FollowEnvelopes(const DetectorSettings& s, int n);
+  void FollowQuietChunk(const DetectorSettings& s, int n);
   void ComputeGain(const DetectorSettings& s, int n);
   void ApplyGain(const DetectorSettings& s, int first, int n);
   void CatchUpMeterLevel();

@@ -82,6 +82,15 @@ struct Kernels {
   void (*followEnvelopes)(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak,
                           const double* over, double* envelopeDb, double* boost, int n, const double* meterInput,
                           int meterFrames, PeakState* peaks, const double* level, const double* outputPeak) noexcept;
+  // followEnvelopes over a chunk whose `over` is 0 throughout (the detector
+  // below a settled threshold) and whose level envelope starts below 1e-16
+  // dB: the envelope and the boost then only fall, the gain stays exactly 1,
+  // and no frame's envelope or boost is needed, only the states at its end,
+  // which equal followEnvelopes's to the bit. Only the meters' recursion is
+  // left per frame; the peaks (always raised) are plain maxima beside it.
+  void (*followQuietEnvelopes)(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, int n,
+                               const double* meterInput, int meterFrames, PeakState& peaks, const double* level,
+                               const double* outputPeak) noexcept;
   // gainReductionDb[i] = -envelopeDb[i] (R - 1) / R with R = ratio, or
   // 12 + boost[i] when boost is not null ("All In"); expArg[i] is it times
   // ln(10) / 20, the exponent of the linear gain reduction.

@@ -187,6 +187,54 @@ void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const 
                                nullptr, nullptr);
 }
 
+// The largest of start and x[0..n), four lanes at a time: the peaks are
+// never NaN, so the order of the comparisons does not change the result.
+inline double MaxOf(double start, const double* x, int n) noexcept {
+  Lanes4 m = {start, start, start, start};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Lanes4 v;
+    __builtin_memcpy(&v, x + i, sizeof v);
+    m = m < v ? v : m;
+  }
+  double result = Max(Max(m[0], m[1]), Max(m[2], m[3]));
+  for (; i < n; ++i) result = Max(result, x[i]);
+  return result;
+}
+
+// The same lanes and steps as FollowEnvelopesWith with over[i] = 0, so the
+// same roundings: the envelope's target 0 never rises above it, so it takes
+// the release step, and 0 - envelope is never more than 5 dB, so the boost
+// falls. Nothing is stored per frame.
+void FollowQuietEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, int n,
+                          const double* meterInput, int meterFrames, PeakState& peaks, const double* level,
+                          const double* outputPeak) noexcept {
+  const EnvelopeCoefficients c = k;
+  double boostNow = state.boost;
+  const int both = n < meterFrames ? n : meterFrames;
+  const Pole<Lanes4> attack = MakePole(Lanes4{c.inAttack, c.attack, c.meterAttack, 0.0});
+  const Pole<Lanes4> release = MakePole(Lanes4{c.inRelease, c.release, c.meterRelease, 0.0});
+  Lanes4 levels = {state.inputLevel, state.envelopeDb, state.meterLevel, 0.0};
+  int i = 0;
+  for (; i < both; ++i) {
+    levels = FollowStep(levels, Lanes4{inputPeak[i], 0.0, meterInput[i], 0.0}, attack, release);
+    boostNow = boostNow * c.boostFall;
+  }
+  double inputLevel = levels[0];
+  double envelope = levels[1];
+  double meterLevel = levels[2];
+  for (; i < n; ++i) {
+    inputLevel = FollowStep(inputLevel, inputPeak[i], MakePole(c.inAttack), MakePole(c.inRelease));
+    envelope = FollowStep(envelope, 0.0, MakePole(c.attack), MakePole(c.release));
+    boostNow = boostNow * c.boostFall;
+  }
+  for (; i < meterFrames; ++i)
+    meterLevel = FollowStep(meterLevel, meterInput[i], MakePole(c.meterAttack), MakePole(c.meterRelease));
+  state = EnvelopeState{inputLevel, envelope, boostNow, meterLevel};
+  peaks = PeakState{MaxOf(peaks.input, inputPeak, n), MaxOf(peaks.detector, level, n),
+                    MaxOf(peaks.output, outputPeak, meterFrames)};
+}
+
 void GainReduction(const double* envelopeDb, const double* boost, double ratio, double* __restrict gainReductionDb,
                    double* __restrict expArg, int n) noexcept {
   if (boost) {
@@ -242,4 +290,4 @@ void Mix(const MixSettings& m, const double* xL, const double* xR, const double*
 
 constexpr Kernels kKernels{&Rectify,      &RectifyForFilter, &FinitePeak,          &LouderMagnitude,
                            &AnyAtLeast,   &AnyAbove,         &LogArgument,         &LevelAboveThreshold,
-                           &FollowEnvelopes, &GainReduction, &Mix,                 kKernelsName};
+                           &FollowEnvelopes, &FollowQuietEnvelopes, &GainReduction, &Mix, kKernelsName};
