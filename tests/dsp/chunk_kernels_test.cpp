@@ -150,6 +150,51 @@ TEST(ChunkKernels, TheEnvelopeLoopRaisesTheBlocksPeaks) {
   }
 }
 
+// A quiet chunk (nothing over the threshold, the level envelope negligible)
+// skips the per-frame envelope and boost: in every build its states and
+// peaks are those of the full envelope loop to the bit, whatever the meters
+// follow, for any split between the chunk and the lower meter's frames.
+TEST(ChunkKernels, TheQuietLoopEndsWhereTheFullOneDoes) {
+  std::vector<const Kernels*> builds = VectorKernels();
+  builds.insert(builds.begin(), &BaselineKernels());
+  const EnvelopeCoefficients c{0.125, 0.966, 0.9, 0.9999, 0.1, 0.99996, 0.125, 0.99};
+  for (const Kernels* k : builds) {
+    for (int n : {0, 1, 5, 63, 64}) {
+      for (int meterFrames : {0, 3, 63, 64}) {
+        for (double envelopeDb : {0.0, 9e-17, 1e-300}) {
+          SCOPED_TRACE(std::string(k->name) + " n = " + std::to_string(n) + ", meter frames " +
+                       std::to_string(meterFrames) + ", envelope " + std::to_string(envelopeDb));
+          const auto x = Samples(64, 17), y = Samples(64, 18), z = Samples(64, 19);
+          std::vector<double> inputPeak(64), level(64), outputPeak(64), meterInput(64), over(64, 0.0);
+          for (int i = 0; i < 64; ++i) {
+            // Quiet and loud stretches, so both meters attack and release.
+            const double scale = (i / 8) % 2 ? 1e-3 : 0.5;
+            inputPeak[i] = std::isfinite(x[i]) ? scale * std::fabs(x[i]) : 0.0;
+            level[i] = std::isfinite(y[i]) ? scale * std::fabs(y[i]) : 0.0;
+            outputPeak[i] = std::isfinite(z[i]) ? std::fabs(z[i]) : 0.0;
+            meterInput[i] = i % 3 ? outputPeak[i] : 0.0;
+          }
+          const EnvelopeState start{0.3, envelopeDb, 2.5, 0.02};
+          EnvelopeState full = start, quiet = start;
+          PeakState fullPeaks{0.01, 0.01, 0.01}, quietPeaks = fullPeaks;
+          std::vector<double> envelope(64), boost(64);
+          k->followEnvelopes(c, full, inputPeak.data(), over.data(), envelope.data(), boost.data(), n,
+                             meterInput.data(), meterFrames, &fullPeaks, level.data(), outputPeak.data());
+          k->followQuietEnvelopes(c, quiet, inputPeak.data(), n, meterInput.data(), meterFrames, quietPeaks,
+                                  level.data(), outputPeak.data());
+          EXPECT_EQ(quiet.inputLevel, full.inputLevel);
+          EXPECT_EQ(quiet.envelopeDb, full.envelopeDb);
+          EXPECT_EQ(quiet.boost, full.boost);
+          EXPECT_EQ(quiet.meterLevel, full.meterLevel);
+          EXPECT_EQ(quietPeaks.input, fullPeaks.input);
+          EXPECT_EQ(quietPeaks.detector, fullPeaks.detector);
+          EXPECT_EQ(quietPeaks.output, fullPeaks.output);
+        }
+      }
+    }
+  }
+}
+
 // The envelope recursion over a long stretch with a slow release, where a
 // fused step could drift from the plain one if its rounding were biased.
 TEST(ChunkKernels, LongEnvelopeRunsStayTogether) {
