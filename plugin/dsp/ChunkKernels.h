@@ -86,8 +86,9 @@ struct Kernels {
   // below a settled threshold) and whose level envelope starts below 1e-16
   // dB: the envelope and the boost then only fall, the gain stays exactly 1,
   // and no frame's envelope or boost is needed, only the states at its end,
-  // which equal followEnvelopes's to the bit. Only the meters' recursion is
-  // left per frame; the peaks (always raised) are plain maxima beside it.
+  // which equal followEnvelopes's to the bit, as do the peaks (always
+  // raised). The meters, which are only shown, step two frames at a time
+  // and so may differ from followEnvelopes's by rounding.
   void (*followQuietEnvelopes)(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, int n,
                                const double* meterInput, int meterFrames, PeakState& peaks, const double* level,
                                const double* outputPeak) noexcept;

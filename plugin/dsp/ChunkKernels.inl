@@ -202,35 +202,70 @@ inline double MaxOf(double start, const double* x, int n) noexcept {
   return result;
 }
 
-// The same lanes and steps as FollowEnvelopesWith with over[i] = 0, so the
-// same roundings: the envelope's target 0 never rises above it, so it takes
-// the release step, and 0 - envelope is never more than 5 dB, so the boost
-// falls. Nothing is stored per frame.
+// FollowEnvelopesWith with over[i] = 0: the envelope's target 0 is never
+// above it, so it takes the release step, which with a target of 0 is one
+// rounded product, and 0 - envelope is never more than 5 dB, so the boost
+// falls; both as there, to the bit, and nothing is stored per frame.
+//
+// The meters, whose values are only shown, take two frames per step where
+// each attacks at least as fast as it releases (attack keep <= release
+// keep, as every meter ballistics here does): the step is then the larger
+// of the attack and release candidates (their difference is (t - s)(kr - ka)),
+// and since both candidates grow with the state, two steps are the largest
+// of the four two-step candidates, each one multiply-add from the state.
+// The chain from one state to the next is then one multiply-add and two
+// maxima per two frames instead of per frame. The result differs from
+// stepping frame by frame only by rounding, a few units in the last place
+// of the level, which the meters' short memory keeps from adding up.
 void FollowQuietEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, int n,
                           const double* meterInput, int meterFrames, PeakState& peaks, const double* level,
                           const double* outputPeak) noexcept {
   const EnvelopeCoefficients c = k;
-  double boostNow = state.boost;
+  // The envelope and the boost: products that stay 0 once they are.
+  const Pole<double> envelopeRelease = MakePole(c.release);
+  const double envelopeTake = 0.0 * envelopeRelease.take;
+  double envelope = state.envelopeDb;
+  double boost = state.boost;
+  if (envelope != 0.0)
+    for (int i = 0; i < n; ++i) envelope = MulAdd(envelope, envelopeRelease.keep, envelopeTake);
+  if (boost != 0.0)
+    for (int i = 0; i < n; ++i) boost = boost * c.boostFall;
+
   const int both = n < meterFrames ? n : meterFrames;
-  const Pole<Lanes4> attack = MakePole(Lanes4{c.inAttack, c.attack, c.meterAttack, 0.0});
-  const Pole<Lanes4> release = MakePole(Lanes4{c.inRelease, c.release, c.meterRelease, 0.0});
-  Lanes4 levels = {state.inputLevel, state.envelopeDb, state.meterLevel, 0.0};
+  double inputLevel = state.inputLevel;
+  double meterLevel = state.meterLevel;
   int i = 0;
+  if (c.inAttack <= c.inRelease && c.meterAttack <= c.meterRelease) {
+    // Lanes: input meter, lower meter, two unused (stay 0).
+    const Lanes4 ka = {c.inAttack, c.meterAttack, 0.0, 0.0};
+    const Lanes4 kr = {c.inRelease, c.meterRelease, 0.0, 0.0};
+    const Lanes4 ta = Lanes4{} + 1.0 - ka, tr = Lanes4{} + 1.0 - kr;
+    const Lanes4 kaa = ka * ka, kar = ka * kr, krr = kr * kr;
+    auto larger = [](Lanes4 a, Lanes4 b) { return a < b ? b : a; };
+    Lanes4 levels = {inputLevel, meterLevel, 0.0, 0.0};
+    for (; i + 2 <= both; i += 2) {
+      const Lanes4 t0 = {inputPeak[i], meterInput[i], 0.0, 0.0};
+      const Lanes4 t1 = {inputPeak[i + 1], meterInput[i + 1], 0.0, 0.0};
+      const Lanes4 a0 = t0 * ta, r0 = t0 * tr, a1 = t1 * ta, r1 = t1 * tr;
+      // First step attack or release, then the second: k2 (k1 s + y1) + y2.
+      const Lanes4 aa = MulAdd(levels, kaa, MulAdd(ka, a0, a1));
+      const Lanes4 ar = MulAdd(levels, kar, MulAdd(kr, a0, r1));
+      const Lanes4 ra = MulAdd(levels, kar, MulAdd(ka, r0, a1));
+      const Lanes4 rr = MulAdd(levels, krr, MulAdd(kr, r0, r1));
+      levels = larger(larger(aa, ar), larger(ra, rr));
+    }
+    inputLevel = levels[0];
+    meterLevel = levels[1];
+  }
   for (; i < both; ++i) {
-    levels = FollowStep(levels, Lanes4{inputPeak[i], 0.0, meterInput[i], 0.0}, attack, release);
-    boostNow = boostNow * c.boostFall;
-  }
-  double inputLevel = levels[0];
-  double envelope = levels[1];
-  double meterLevel = levels[2];
-  for (; i < n; ++i) {
     inputLevel = FollowStep(inputLevel, inputPeak[i], MakePole(c.inAttack), MakePole(c.inRelease));
-    envelope = FollowStep(envelope, 0.0, MakePole(c.attack), MakePole(c.release));
-    boostNow = boostNow * c.boostFall;
-  }
-  for (; i < meterFrames; ++i)
     meterLevel = FollowStep(meterLevel, meterInput[i], MakePole(c.meterAttack), MakePole(c.meterRelease));
-  state = EnvelopeState{inputLevel, envelope, boostNow, meterLevel};
+  }
+  for (int j = i; j < n; ++j)
+    inputLevel = FollowStep(inputLevel, inputPeak[j], MakePole(c.inAttack), MakePole(c.inRelease));
+  for (int j = i; j < meterFrames; ++j)
+    meterLevel = FollowStep(meterLevel, meterInput[j], MakePole(c.meterAttack), MakePole(c.meterRelease));
+  state = EnvelopeState{inputLevel, envelope, boost, meterLevel};
   peaks = PeakState{MaxOf(peaks.input, inputPeak, n), MaxOf(peaks.detector, level, n),
                     MaxOf(peaks.output, outputPeak, meterFrames)};
 }

@@ -151,44 +151,55 @@ TEST(ChunkKernels, TheEnvelopeLoopRaisesTheBlocksPeaks) {
 }
 
 // A quiet chunk (nothing over the threshold, the level envelope negligible)
-// skips the per-frame envelope and boost: in every build its states and
-// peaks are those of the full envelope loop to the bit, whatever the meters
-// follow, for any split between the chunk and the lower meter's frames.
+// skips the per-frame envelope and boost: in every build its envelope, boost
+// and peaks are those of the full envelope loop to the bit, and its meters
+// (two frames a step) stay within rounding of the full loop's over a long
+// run of chunks, whatever the meters follow, for any split between the chunk
+// and the lower meter's frames, with each meter ballistics the plug-in uses.
 TEST(ChunkKernels, TheQuietLoopEndsWhereTheFullOneDoes) {
   std::vector<const Kernels*> builds = VectorKernels();
   builds.insert(builds.begin(), &BaselineKernels());
-  const EnvelopeCoefficients c{0.125, 0.966, 0.9, 0.9999, 0.1, 0.99996, 0.125, 0.99};
+  // Input meter 10 / 100 ms at 48 kHz; lower meter 0.01 / 0.6 ms (output)
+  // or 0.01 / 0.01 ms (gain reduction).
+  const double meterReleases[] = {0.966, 0.125};
   for (const Kernels* k : builds) {
-    for (int n : {0, 1, 5, 63, 64}) {
-      for (int meterFrames : {0, 3, 63, 64}) {
-        for (double envelopeDb : {0.0, 9e-17, 1e-300}) {
-          SCOPED_TRACE(std::string(k->name) + " n = " + std::to_string(n) + ", meter frames " +
-                       std::to_string(meterFrames) + ", envelope " + std::to_string(envelopeDb));
-          const auto x = Samples(64, 17), y = Samples(64, 18), z = Samples(64, 19);
-          std::vector<double> inputPeak(64), level(64), outputPeak(64), meterInput(64), over(64, 0.0);
-          for (int i = 0; i < 64; ++i) {
-            // Quiet and loud stretches, so both meters attack and release.
-            const double scale = (i / 8) % 2 ? 1e-3 : 0.5;
-            inputPeak[i] = std::isfinite(x[i]) ? scale * std::fabs(x[i]) : 0.0;
-            level[i] = std::isfinite(y[i]) ? scale * std::fabs(y[i]) : 0.0;
-            outputPeak[i] = std::isfinite(z[i]) ? std::fabs(z[i]) : 0.0;
-            meterInput[i] = i % 3 ? outputPeak[i] : 0.0;
+    for (double meterRelease : meterReleases) {
+      const EnvelopeCoefficients c{0.99792, 0.999792, 0.9, 0.9999, 0.1, 0.99996, 0.125, meterRelease};
+      for (int n : {0, 1, 5, 63, 64}) {
+        for (int meterFrames : {0, 3, 63, 64}) {
+          for (double envelopeDb : {0.0, 9e-17}) {
+            SCOPED_TRACE(std::string(k->name) + " n = " + std::to_string(n) + ", meter frames " +
+                         std::to_string(meterFrames) + ", envelope " + std::to_string(envelopeDb) +
+                         ", meter release " + std::to_string(meterRelease));
+            EnvelopeState full{0.3, envelopeDb, 2.5, 0.02}, quiet = full;
+            PeakState fullPeaks{0.01, 0.01, 0.01}, quietPeaks = fullPeaks;
+            std::vector<double> inputPeak(64), level(64), outputPeak(64), meterInput(64), over(64, 0.0);
+            std::vector<double> envelope(64), boost(64);
+            double worstMeter = 0.0;
+            for (int chunk = 0; chunk < 200; ++chunk) {
+              const auto x = Samples(64, 17 + chunk), y = Samples(64, 18 + chunk), z = Samples(64, 19 + chunk);
+              for (int i = 0; i < 64; ++i) {
+                // Quiet and loud stretches, so both meters attack and release.
+                const double scale = ((chunk * 64 + i) / 300) % 2 ? 1e-3 : 0.5;
+                inputPeak[i] = std::isfinite(x[i]) ? std::min(scale * std::fabs(x[i]), 1.0) : 0.0;
+                level[i] = std::isfinite(y[i]) ? scale * std::fabs(y[i]) : 0.0;
+                outputPeak[i] = std::isfinite(z[i]) ? std::min(scale * std::fabs(z[i]), 1.0) : 0.0;
+                meterInput[i] = i % 3 ? outputPeak[i] : 0.0;
+              }
+              k->followEnvelopes(c, full, inputPeak.data(), over.data(), envelope.data(), boost.data(), n,
+                                 meterInput.data(), meterFrames, &fullPeaks, level.data(), outputPeak.data());
+              k->followQuietEnvelopes(c, quiet, inputPeak.data(), n, meterInput.data(), meterFrames, quietPeaks,
+                                      level.data(), outputPeak.data());
+              ASSERT_EQ(quiet.envelopeDb, full.envelopeDb) << "chunk " << chunk;
+              ASSERT_EQ(quiet.boost, full.boost) << "chunk " << chunk;
+              ASSERT_EQ(quietPeaks.input, fullPeaks.input);
+              ASSERT_EQ(quietPeaks.detector, fullPeaks.detector);
+              ASSERT_EQ(quietPeaks.output, fullPeaks.output);
+              for (auto [a, b] : {std::pair{quiet.inputLevel, full.inputLevel}, {quiet.meterLevel, full.meterLevel}})
+                worstMeter = std::max(worstMeter, std::fabs(a - b) / std::max(b, 1e-20));
+            }
+            EXPECT_LT(worstMeter, 1e-13);
           }
-          const EnvelopeState start{0.3, envelopeDb, 2.5, 0.02};
-          EnvelopeState full = start, quiet = start;
-          PeakState fullPeaks{0.01, 0.01, 0.01}, quietPeaks = fullPeaks;
-          std::vector<double> envelope(64), boost(64);
-          k->followEnvelopes(c, full, inputPeak.data(), over.data(), envelope.data(), boost.data(), n,
-                             meterInput.data(), meterFrames, &fullPeaks, level.data(), outputPeak.data());
-          k->followQuietEnvelopes(c, quiet, inputPeak.data(), n, meterInput.data(), meterFrames, quietPeaks,
-                                  level.data(), outputPeak.data());
-          EXPECT_EQ(quiet.inputLevel, full.inputLevel);
-          EXPECT_EQ(quiet.envelopeDb, full.envelopeDb);
-          EXPECT_EQ(quiet.boost, full.boost);
-          EXPECT_EQ(quiet.meterLevel, full.meterLevel);
-          EXPECT_EQ(quietPeaks.input, fullPeaks.input);
-          EXPECT_EQ(quietPeaks.detector, fullPeaks.detector);
-          EXPECT_EQ(quietPeaks.output, fullPeaks.output);
         }
       }
     }
