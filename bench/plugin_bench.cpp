@@ -225,6 +225,29 @@ void DirectProgram(benchmark::State& state, Level level, clapHost::SampleSize sa
   ReportPerFrame(state, frames);
 }
 
+// The loud program with 64-bit buffers processed in place, as many hosts
+// do: the main input's buffers are the outputs.
+void Program64InPlace(benchmark::State& state) {
+  const uint32_t frames = static_cast<uint32_t>(state.range(0));
+  clapHost::InputEvents settings;
+  settings.paramValue(0, kThreshold, kThresholdMinus20Db);
+  Rig rig;
+  if (!MakeRig(state, rig, VANTOR_MODULE_PATH, "com.quillmereaudio.vantor", false, true, frames, Mode::kDirect,
+               &settings, 0, clapHost::SampleSize::Float64))
+    return;
+  rig.buffers->outputPort(0).data64 = rig.buffers->inputPort(0).data64;
+  ProgramFeed feed(Level::kLoud, *rig.buffers, 2);
+  for (uint32_t done = 0; done < 24000; done += frames) {
+    feed.Next();
+    rig.plugin->process(*rig.buffers);
+  }
+  for (auto _ : state) {
+    feed.Next();
+    benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers));
+  }
+  ReportPerFrame(state, frames);
+}
+
 void Program32(benchmark::State& s, Level level) { DirectProgram(s, level, clapHost::SampleSize::Float32); }
 void Program64(benchmark::State& s, Level level) { DirectProgram(s, level, clapHost::SampleSize::Float64); }
 
@@ -390,6 +413,7 @@ BENCHMARK_CAPTURE(Direct64, heavy_stereo, true, true)->Arg(256);
 BENCHMARK_CAPTURE(DirectBelowThreshold, stereo, true)->Arg(256);
 BENCHMARK_CAPTURE(Program32, loud, Level::kLoud)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(Program64, loud, Level::kLoud)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(Program64InPlace)->Arg(256);
 BENCHMARK_CAPTURE(Program32, quiet, Level::kQuiet)->Arg(256);
 BENCHMARK_CAPTURE(Program64, quiet, Level::kQuiet)->Arg(256);
 BENCHMARK_CAPTURE(Program32, silence, Level::kSilence)->Arg(256);
