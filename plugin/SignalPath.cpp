@@ -36,6 +36,13 @@ constexpr double kNegligibleDb = 1e-16;
 
 inline double DbToLinear(double db) { return std::exp(db * kDbToLinear); }
 
+// The gain reduction in dB as the gainReduction pass computes it for a frame
+// (ChunkKernels.h), from that frame's envelope and, for "All In", boost.
+inline double GainReductionDb(bool allIn, double ratio, double envelopeDb, double boost) {
+  const double r = allIn ? 12.0 + boost : ratio;
+  return -envelopeDb * (r - 1.0) / r;
+}
+
 // No sample of [a, a + n) is also one of [b, b + n).
 bool Apart(const double* a, const double* b, int n) {
   const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
@@ -436,9 +443,7 @@ void vantor::FollowQuietChunk(const DetectorSettings& s, int n) {
   mBoost = state.boost;
   mMeterLevel = state.meterLevel;
   std::fill_n(c.gainReductionLinear, n, 1.0);
-  // What gainReduction gives for the last frame.
-  const double r = s.allIn ? 12.0 + state.boost : s.ratio;
-  mGainReductionDb = -state.envelopeDb * (r - 1.0) / r;
+  mGainReductionDb = GainReductionDb(s.allIn, s.ratio, state.envelopeDb, state.boost);
   mGainReductionLinear = 1.0;
 }
 
@@ -448,12 +453,14 @@ void vantor::FollowQuietChunk(const DetectorSettings& s, int n) {
 void vantor::ComputeGain(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
   const quillmere::chunk::Kernels& k = *mChunkKernels;
-  k.gainReduction(c.envelopeDb, s.allIn ? c.boost : nullptr, s.ratio, c.gainReductionDb, c.gainReductionLinear, n);
+  // Only the last frame's reduction in dB is kept, so the pass writes only
+  // the exponents; the last one in dB is what the pass computes for it.
+  k.gainReduction(c.envelopeDb, s.allIn ? c.boost : nullptr, s.ratio, nullptr, c.gainReductionLinear, n);
   if (k.anyAtLeast(c.envelopeDb, kNegligibleDb, n))
     mVectorMath->exp(c.gainReductionLinear, c.gainReductionLinear, n);
   else
     std::fill_n(c.gainReductionLinear, n, 1.0);
-  mGainReductionDb = c.gainReductionDb[n - 1];
+  mGainReductionDb = GainReductionDb(s.allIn, s.ratio, c.envelopeDb[n - 1], c.boost[n - 1]);
   mGainReductionLinear = c.gainReductionLinear[n - 1];
 }
 
@@ -465,7 +472,7 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   const quillmere::chunk::Kernels& k = *mChunkKernels;
   // The saturator is on wherever the Impetus glide is above 0.
   quillmere::chunk::MixSettings mix = s.mix;
-  mix.impetus = k.anyAbove(c.impetus, 0.0, n);
+  mix.impetus = c.holdsConstants ? c.constants.impetus > 0.0 : k.anyAbove(c.impetus, 0.0, n);
   const double* xL = s.mainL + first;
   const double* xR = s.stereoIn ? s.mainR + first : nullptr;
   // The mix writes the host's outputs directly when they share no sample
@@ -478,22 +485,15 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   if (xR && outR) direct = direct && Apart(outR, xL, n) && Apart(outR, xR, n) && Apart(outR, outL, n);
   double* mixL = direct ? outL : c.outL;
   double* mixR = xR ? (direct && outR ? outR : c.outR) : nullptr;
-  k.mix(mix, xL, xR, c.gainReductionLinear, c.makeupLinear, c.dryShare, c.impetus, mixL, mixR, n);
-  if (mixL != outL) std::copy_n(mixL, n, outL);
-  if (outR && mixR != outR) std::copy_n(mixR, n, outR);
-
   // What the lower meter follows: the louder output (a NaN reads as 0), or
   // the gain reduction without makeup; the level history takes the output's
   // peak from the same frames.
-  const double* peakR = xR ? mixR : mixL;
-  if (s.meterMode == 0) {
-    k.finitePeak(mixL, peakR, c.meterInput, n);
-    c.pendingOutputPeak = c.meterInput;
-  } else {
-    std::copy_n(c.gainReductionLinear, n, c.meterInput);
-    k.finitePeak(mixL, peakR, c.outputPeak, n);
-    c.pendingOutputPeak = c.outputPeak;
-  }
+  double* outputPeak = s.meterMode == 0 ? c.meterInput : c.outputPeak;
+  k.mix(mix, xL, xR, c.gainReductionLinear, c.makeupLinear, c.dryShare, c.impetus, mixL, mixR, outputPeak, n);
+  if (mixL != outL) std::copy_n(mixL, n, outL);
+  if (outR && mixR != outR) std::copy_n(mixR, n, outR);
+  if (s.meterMode != 0) std::copy_n(c.gainReductionLinear, n, c.meterInput);
+  c.pendingOutputPeak = outputPeak;
   c.pendingMeterFrames = n;
 }
 

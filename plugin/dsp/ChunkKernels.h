@@ -94,15 +94,17 @@ struct Kernels {
                                const double* outputPeak) noexcept;
   // gainReductionDb[i] = -envelopeDb[i] (R - 1) / R with R = ratio, or
   // 12 + boost[i] when boost is not null ("All In"); expArg[i] is it times
-  // ln(10) / 20, the exponent of the linear gain reduction.
+  // ln(10) / 20, the exponent of the linear gain reduction. Without
+  // gainReductionDb (null) only expArg is written.
   void (*gainReduction)(const double* envelopeDb, const double* boost, double ratio, double* gainReductionDb,
                         double* expArg, int n) noexcept;
   // y = x gainReduction makeup; with Impetus, y := k y (1 - |a y|) with y
   // held within +-limit first; out = y (1 - dry) + x dry. Right side only
-  // when xR and outR are not null.
+  // when xR and outR are not null. peak[i] is finitePeak of the outputs
+  // (outL alone without the right side), taken while they are at hand.
   void (*mix)(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
               const double* makeup, const double* dryShare, const double* impetus, double* outL, double* outR,
-              int n) noexcept;
+              double* peak, int n) noexcept;
   const char* name;  // "AVX-512", "AVX2" or "baseline"
 };
 

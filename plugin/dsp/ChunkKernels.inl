@@ -56,6 +56,15 @@ void FinitePeak(const double* a, const double* b, double* __restrict peak, int n
 
 void Rectify(const double* xL, const double* xR, const double* dL, const double* dR, double* __restrict inputPeak,
              double* __restrict level, int n) noexcept {
+  if (dL == xL && dR == xR) {
+    // The detector is the main input: each sample is read once.
+    for (int i = 0; i < n; ++i) {
+      const double l = xL[i], r = xR[i];
+      inputPeak[i] = FiniteOrZero(Max(Abs(r), Abs(l)));
+      level[i] = Max(Abs(FiniteOrZero(r)), Abs(FiniteOrZero(l)));
+    }
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     inputPeak[i] = FiniteOrZero(Max(Abs(xR[i]), Abs(xL[i])));
     level[i] = Max(Abs(FiniteOrZero(dR[i])), Abs(FiniteOrZero(dL[i])));
@@ -273,12 +282,23 @@ void FollowQuietEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, c
 void GainReduction(const double* envelopeDb, const double* boost, double ratio, double* __restrict gainReductionDb,
                    double* __restrict expArg, int n) noexcept {
   if (boost) {
+    if (!gainReductionDb) {
+      for (int i = 0; i < n; ++i) {
+        const double r = 12.0 + boost[i];
+        expArg[i] = (-envelopeDb[i] * (r - 1.0) / r) * kDbToLinear;
+      }
+      return;
+    }
     for (int i = 0; i < n; ++i) {
       const double r = 12.0 + boost[i];
       gainReductionDb[i] = -envelopeDb[i] * (r - 1.0) / r;
     }
   } else {
     const double r = ratio;
+    if (!gainReductionDb) {
+      for (int i = 0; i < n; ++i) expArg[i] = (-envelopeDb[i] * (r - 1.0) / r) * kDbToLinear;
+      return;
+    }
     for (int i = 0; i < n; ++i) gainReductionDb[i] = -envelopeDb[i] * (r - 1.0) / r;
   }
   for (int i = 0; i < n; ++i) expArg[i] = gainReductionDb[i] * kDbToLinear;
@@ -287,7 +307,7 @@ void GainReduction(const double* envelopeDb, const double* boost, double ratio, 
 template <bool kStereo, bool kImpetus>
 inline void MixWith(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
                     const double* makeup, const double* dryShare, const double* impetus, double* __restrict outL,
-                    double* __restrict outR, int n) noexcept {
+                    double* __restrict outR, double* __restrict peak, int n) noexcept {
   const double a = m.impetusAmount, k = m.impetusGain, limit = m.impetusLimit;
   auto saturate = [&](double y) {
     double held = y > limit ? limit : y;  // a NaN stays NaN
@@ -300,27 +320,32 @@ inline void MixWith(const MixSettings& m, const double* xL, const double* xR, co
     const double wet = 1.0 - dry;
     double yL = xL[i] * gain;
     if constexpr (kImpetus) yL = impetus[i] > 0.0 ? saturate(yL) : yL;
-    outL[i] = MulAdd(yL, wet, xL[i] * dry);
+    const double left = MulAdd(yL, wet, xL[i] * dry);
+    outL[i] = left;
     if constexpr (kStereo) {
       double yR = xR[i] * gain;
       if constexpr (kImpetus) yR = impetus[i] > 0.0 ? saturate(yR) : yR;
-      outR[i] = MulAdd(yR, wet, xR[i] * dry);
+      const double right = MulAdd(yR, wet, xR[i] * dry);
+      outR[i] = right;
+      peak[i] = FiniteOrZero(Max(Abs(right), Abs(left)));
+    } else {
+      peak[i] = FiniteOrZero(Max(Abs(left), Abs(left)));
     }
   }
 }
 
 void Mix(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction, const double* makeup,
          const double* dryShare, const double* impetus, double* __restrict outL, double* __restrict outR,
-         int n) noexcept {
+         double* __restrict peak, int n) noexcept {
   const bool stereo = xR != nullptr && outR != nullptr;
   if (stereo && m.impetus)
-    MixWith<true, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+    MixWith<true, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, peak, n);
   else if (stereo)
-    MixWith<true, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+    MixWith<true, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, peak, n);
   else if (m.impetus)
-    MixWith<false, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+    MixWith<false, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, peak, n);
   else
-    MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+    MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, peak, n);
 }
 
 constexpr Kernels kKernels{&Rectify,      &RectifyForFilter, &FinitePeak,          &LouderMagnitude,

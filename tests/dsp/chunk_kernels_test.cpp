@@ -59,7 +59,7 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
       SCOPED_TRACE(std::string(vector->name) + " n = " + std::to_string(n));
       const auto xL = Samples(n, 1), xR = Samples(n, 2), dL = Samples(n, 3), dR = Samples(n, 4);
       auto run = [&](const Kernels& k) {
-        std::vector<std::vector<double>> out(16, std::vector<double>(n));
+        std::vector<std::vector<double>> out(17, std::vector<double>(n));
         k.rectify(xL.data(), xR.data(), dL.data(), dR.data(), out[0].data(), out[1].data(), n);
         k.rectifyForFilter(xL.data(), xR.data(), dL.data(), dR.data(), out[2].data(), out[3].data(), out[4].data(),
                            n);
@@ -76,6 +76,14 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
                           n / 2, nullptr, nullptr, nullptr);
         out[11] = {state.inputLevel, state.envelopeDb, state.boost, state.meterLevel};
         k.gainReduction(out[9].data(), out[10].data(), 4.0, out[12].data(), out[13].data(), n);
+        // Without the dB array the pass writes the same exponents, with the
+        // boost and with the ratio.
+        for (const double* boost : {static_cast<const double*>(out[10].data()), static_cast<const double*>(nullptr)}) {
+          std::vector<double> db(n), withDb(n), alone(n);
+          k.gainReduction(out[9].data(), boost, 4.0, db.data(), withDb.data(), n);
+          k.gainReduction(out[9].data(), boost, 4.0, nullptr, alone.data(), n);
+          EXPECT_TRUE(alone == withDb) << k.name << (boost ? " All In" : " ratio");
+        }
         for (double& g : out[13]) g = std::exp(g);
         std::vector<double> dry(n), impetus(n), makeup(n, 1.4);
         for (int i = 0; i < n; ++i) {
@@ -84,13 +92,17 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
         }
         const MixSettings mix{true, 0.3, 1.0 / 0.7, 0.5 / 0.3};
         k.mix(mix, xL.data(), xR.data(), out[13].data(), makeup.data(), dry.data(), impetus.data(), out[14].data(),
-              out[15].data(), n);
+              out[15].data(), out[16].data(), n);
+        // The mix's peaks are finitePeak's of what it wrote.
+        std::vector<double> peak(n);
+        k.finitePeak(out[14].data(), out[15].data(), peak.data(), n);
+        EXPECT_TRUE(peak == out[16]) << k.name;
         return out;
       };
       const auto expected = run(base), actual = run(*vector);
       // Selections and magnitudes carry no rounding: equal to the bit.
       for (int k = 0; k < 8; ++k) EXPECT_TRUE(actual[k] == expected[k]) << "array " << k;
-      for (int k = 8; k < 16; ++k) ExpectClose(actual[k], expected[k], 1e-14, ("array " + std::to_string(k)).c_str());
+      for (int k = 8; k < 17; ++k) ExpectClose(actual[k], expected[k], 1e-14, ("array " + std::to_string(k)).c_str());
       // Only the last frame reaches the bound: the partial vector at the end counts.
       std::vector<double> levels(n, 0.25);
       levels[n - 1] = 0.5;
