@@ -218,7 +218,7 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
   const double* sc0 = nullptr;
   const double* sc1 = nullptr;
   if (sidechainFromInputs) {
-    if (MaxNBuses(trellis::ERoute::kInput) > 1) {
+    if (mHasSidechainBus) {
       const int first = SidechainFirstChannel();
       const int maxIn = MaxNChannels(trellis::ERoute::kInput);
       const double* a =

@@ -253,6 +253,8 @@ class vantor final : public trellis::Plugin,
   rbjfilter mFilter;
   Shared<double> mFilterFreqHz{10.0};
   int mSidechainFirstChannel = 2;
+  // Some configuration has a sidechain bus (fixed after construction).
+  bool mHasSidechainBus = false;
   // Set while the HiRes path runs the later chunks of a host block, which
   // already had the filter's glide step.
   bool mFilterStepTaken = false;
