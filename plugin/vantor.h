@@ -280,7 +280,6 @@ class vantor final : public trellis::Plugin,
     alignas(64) double overDb[kChunkFrames];      // level above the threshold in dB
     alignas(64) double envelopeDb[kChunkFrames];
     alignas(64) double boost[kChunkFrames];
-    alignas(64) double gainReductionDb[kChunkFrames];
     alignas(64) double gainReductionLinear[kChunkFrames];
     alignas(64) double outL[kChunkFrames];
     alignas(64) double outR[kChunkFrames];
