@@ -5,6 +5,7 @@
 // same framework, so a figure reads as host path plus signal path, and the
 // spread of single process calls while every parameter moves in every block.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "host/Host.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
+#include "host/ResidentMemory.h"
 #include "plugin/dsp/VectorMath.h"
 
 namespace {
@@ -50,10 +52,11 @@ struct Rig {
 
 // An instance with ports, render mode and settings applied, activated for
 // blocks of `frames` (or of up to `maxFrames`, when larger, as a host that
-// declares a large maximum and then sends smaller blocks), and 32-bit buffers
-// of `frames` holding a sine on every input.
+// declares a large maximum and then sends smaller blocks), and host buffers
+// (32-bit unless said otherwise) of `frames` holding a sine on every input.
 bool MakeRig(benchmark::State& state, Rig& rig, const char* modulePath, const char* id, bool sidechain, bool stereo,
-             uint32_t frames, Mode mode, clapHost::InputEvents* settings, uint32_t maxFrames = 0) {
+             uint32_t frames, Mode mode, clapHost::InputEvents* settings, uint32_t maxFrames = 0,
+             clapHost::SampleSize sampleSize = clapHost::SampleSize::Float32) {
   // VANTOR_BENCH_MODULE names another build of Vantor to measure (a baseline).
   static std::shared_ptr<clapHost::Module> vantor =
       LoadModule(std::getenv("VANTOR_BENCH_MODULE") ? std::getenv("VANTOR_BENCH_MODULE") : VANTOR_MODULE_PATH);
@@ -78,7 +81,7 @@ bool MakeRig(benchmark::State& state, Rig& rig, const char* modulePath, const ch
   std::vector<uint32_t> inputs = {channels};
   if (sidechain) inputs.push_back(channels);
   rig.buffers = std::make_unique<clapHost::AudioBuffers>(inputs, std::vector<uint32_t>{channels}, frames,
-                                                         clapHost::SampleSize::Float32);
+                                                         sampleSize);
   for (uint32_t port = 0; port < inputs.size(); ++port)
     for (uint32_t c = 0; c < channels; ++c)
       for (uint32_t i = 0; i < frames; ++i) rig.buffers->setInput(port, c, i, 0.5 * std::sin(0.01 * i + port + c));
@@ -96,7 +99,7 @@ void ReportPerFrame(benchmark::State& state, uint32_t frames) {
 // The signal peaks at -6 dBFS: above the threshold of these settings (so the
 // compressor works all the time), below the default threshold of 0 dB.
 void Vantor(benchmark::State& state, bool heavy, bool stereo, Mode mode, bool belowThreshold = false,
-            uint32_t maxFrames = 0) {
+            uint32_t maxFrames = 0, clapHost::SampleSize sampleSize = clapHost::SampleSize::Float32) {
   const uint32_t frames = static_cast<uint32_t>(state.range(0));
   clapHost::InputEvents settings;
   settings.paramValue(0, kThreshold, belowThreshold ? 1.0 : 0.6);
@@ -111,7 +114,7 @@ void Vantor(benchmark::State& state, bool heavy, bool stereo, Mode mode, bool be
   }
   Rig rig;
   if (!MakeRig(state, rig, VANTOR_MODULE_PATH, "com.quillmereaudio.vantor", heavy, stereo, frames, mode, &settings,
-               maxFrames))
+               maxFrames, sampleSize))
     return;
   for (auto _ : state) benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers));
   ReportPerFrame(state, frames);
@@ -128,6 +131,11 @@ void PassThrough(benchmark::State& state, bool sidechain, bool stereo, uint32_t 
 }
 
 void Direct(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kDirect); }
+// The same with 64-bit host buffers, which the plug-in reads and writes in
+// place: they must cost no more than 32-bit ones, which it converts.
+void Direct64(benchmark::State& s, bool heavy, bool stereo) {
+  Vantor(s, heavy, stereo, Mode::kDirect, false, 0, clapHost::SampleSize::Float64);
+}
 // Activated for blocks of up to 4096 frames, called with smaller ones, as
 // most hosts do: what a block costs must not grow with the declared maximum.
 void DirectUnderMax4096(benchmark::State& s, bool stereo) { Vantor(s, false, stereo, Mode::kDirect, false, 4096); }
@@ -136,6 +144,159 @@ void PassThroughUnderMax4096(benchmark::State& s, bool stereo) { PassThrough(s, 
 void DirectBelowThreshold(benchmark::State& s, bool stereo) { Vantor(s, false, stereo, Mode::kDirect, true); }
 void HiRes2(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kHiResRealtime); }
 void HiRes3(benchmark::State& s, bool heavy, bool stereo) { Vantor(s, heavy, stereo, Mode::kHiResOffline); }
+
+// What the program cases feed: silence; a quiet program, peaking near
+// -26 dBFS, under the threshold of -20 dB; or loud program well over it.
+enum class Level { kSilence, kQuiet, kLoud };
+
+// One second of program at 48 kHz, read block by block: noise bursts, loud
+// and soft in turn every 50 ms, over a low sine (as lv2_bench's program), so
+// the compressor attacks and releases as it does on music.
+const std::vector<double>& Program(Level level) {
+  static const std::vector<double> loud = [] {
+    std::vector<double> program(48000);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < program.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const double noise = (static_cast<double>(seed >> 8) / double(1u << 24)) * 2.0 - 1.0;
+      const double burst = (i / 2400) % 3 == 0 ? 0.9 : 0.1;
+      program[i] = burst * noise + 0.3 * std::sin(2.0 * M_PI * 80.0 * static_cast<double>(i) / 48000.0);
+    }
+    return program;
+  }();
+  static const std::vector<double> quiet = [] {
+    std::vector<double> program = loud;
+    for (double& x : program) x *= 0.04;
+    return program;
+  }();
+  static const std::vector<double> silence(loud.size(), 0.0);
+  return level == Level::kLoud ? loud : level == Level::kQuiet ? quiet : silence;
+}
+
+// Copies the next `frames` of the program into every input channel, in the
+// host buffers' sample size: about 0.1 ns per frame, the same for any build.
+class ProgramFeed {
+ public:
+  ProgramFeed(Level level, clapHost::AudioBuffers& buffers, uint32_t inputChannels)
+      : program_(Program(level)), buffers_(buffers), channels_(inputChannels) {}
+
+  void Next() {
+    const uint32_t frames = buffers_.frames();
+    if (position_ + frames > program_.size()) position_ = 0;
+    const double* from = program_.data() + position_;
+    for (uint32_t c = 0; c < channels_; ++c) {
+      if (double* to = buffers_.input64(0, c))
+        std::copy_n(from, frames, to);
+      else
+        std::transform(from, from + frames, buffers_.input32(0, c), [](double x) { return static_cast<float>(x); });
+    }
+    position_ += frames;
+  }
+
+ private:
+  const std::vector<double>& program_;
+  clapHost::AudioBuffers& buffers_;
+  uint32_t channels_;
+  size_t position_ = 0;
+};
+
+constexpr double kThresholdMinus20Db = 40.0 / 60.0;  // normalized: -60 .. 0 dB
+
+// Default settings but a threshold of -20 dB, stereo, 32- or 64-bit buffers:
+// the direct path on a program of the given level.
+void DirectProgram(benchmark::State& state, Level level, clapHost::SampleSize sampleSize) {
+  const uint32_t frames = static_cast<uint32_t>(state.range(0));
+  clapHost::InputEvents settings;
+  settings.paramValue(0, kThreshold, kThresholdMinus20Db);
+  Rig rig;
+  if (!MakeRig(state, rig, VANTOR_MODULE_PATH, "com.quillmereaudio.vantor", false, true, frames, Mode::kDirect,
+               &settings, 0, sampleSize))
+    return;
+  ProgramFeed feed(level, *rig.buffers, 2);
+  // Half a second first, so the threshold's glide from its default is over.
+  for (uint32_t done = 0; done < 24000; done += frames) {
+    feed.Next();
+    rig.plugin->process(*rig.buffers);
+  }
+  for (auto _ : state) {
+    feed.Next();
+    benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers));
+  }
+  ReportPerFrame(state, frames);
+}
+
+// The loud program with 64-bit buffers processed in place, as many hosts
+// do: the main input's buffers are the outputs.
+void Program64InPlace(benchmark::State& state) {
+  const uint32_t frames = static_cast<uint32_t>(state.range(0));
+  clapHost::InputEvents settings;
+  settings.paramValue(0, kThreshold, kThresholdMinus20Db);
+  Rig rig;
+  if (!MakeRig(state, rig, VANTOR_MODULE_PATH, "com.quillmereaudio.vantor", false, true, frames, Mode::kDirect,
+               &settings, 0, clapHost::SampleSize::Float64))
+    return;
+  rig.buffers->outputPort(0).data64 = rig.buffers->inputPort(0).data64;
+  ProgramFeed feed(Level::kLoud, *rig.buffers, 2);
+  for (uint32_t done = 0; done < 24000; done += frames) {
+    feed.Next();
+    rig.plugin->process(*rig.buffers);
+  }
+  for (auto _ : state) {
+    feed.Next();
+    benchmark::DoNotOptimize(rig.plugin->process(*rig.buffers));
+  }
+  ReportPerFrame(state, frames);
+}
+
+void Program32(benchmark::State& s, Level level) { DirectProgram(s, level, clapHost::SampleSize::Float32); }
+void Program64(benchmark::State& s, Level level) { DirectProgram(s, level, clapHost::SampleSize::Float64); }
+
+// 64 instances in one process, as on 64 tracks, each with its own buffers
+// and the loud program at -20 dB, processed one after the other per
+// iteration: the total per frame of audio (all 64), and the memory the 64
+// activated instances added: heap in use (exact) and resident (which can
+// miss memory that earlier cases freed and these reused).
+void Instances64(benchmark::State& state) {
+  constexpr int kInstances = 64;
+  const uint32_t frames = static_cast<uint32_t>(state.range(0));
+  clapHost::InputEvents settings;
+  settings.paramValue(0, kThreshold, kThresholdMinus20Db);
+  auto heapMB = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+  };
+  const double beforeMB = clapHost::ResidentMB();
+  const double heapBeforeMB = heapMB();
+  std::vector<std::unique_ptr<Rig>> rigs;
+  std::vector<std::unique_ptr<ProgramFeed>> feeds;
+  for (int i = 0; i < kInstances; ++i) {
+    rigs.push_back(std::make_unique<Rig>());
+    if (!MakeRig(state, *rigs.back(), VANTOR_MODULE_PATH, "com.quillmereaudio.vantor", false, true, frames,
+                 Mode::kDirect, &settings))
+      return;
+    feeds.push_back(std::make_unique<ProgramFeed>(Level::kLoud, *rigs.back()->buffers, 2));
+    // Each instance a little further into the program, as different
+    // tracks, and past the threshold's glide.
+    for (int k = 0; k < i; ++k) feeds.back()->Next();
+    for (uint32_t done = 0; done < 24000; done += frames) {
+      feeds.back()->Next();
+      rigs.back()->plugin->process(*rigs.back()->buffers);
+    }
+  }
+  const double addedMB = clapHost::ResidentMB() - beforeMB;
+  const double heapAddedMB = heapMB() - heapBeforeMB;
+  for (auto _ : state) {
+    for (int i = 0; i < kInstances; ++i) {
+      feeds[i]->Next();
+      benchmark::DoNotOptimize(rigs[i]->plugin->process(*rigs[i]->buffers));
+    }
+  }
+  ReportPerFrame(state, frames);
+  state.counters["per_frame_per_instance"] = benchmark::Counter(
+      double(state.iterations()) * frames * kInstances, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["resident_MiB"] = addedMB;
+  state.counters["heap_MiB"] = heapAddedMB;
+}
 
 // Times every call of `call` by the wall clock and by the thread's CPU clock
 // (which leaves out the time the thread was preempted, on a shared machine)
@@ -247,7 +408,17 @@ BENCHMARK_CAPTURE(PassThrough, stereo, false, true)->Arg(64)->Arg(256)->Arg(1024
 BENCHMARK_CAPTURE(PassThrough, stereo_sidechain, true, true)->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK_CAPTURE(PassThrough, mono, false, false)->Arg(64)->Arg(256)->Arg(1024);
 VANTOR_CASES(Direct);
+BENCHMARK_CAPTURE(Direct64, default_stereo, false, true)->Arg(256);
+BENCHMARK_CAPTURE(Direct64, heavy_stereo, true, true)->Arg(256);
 BENCHMARK_CAPTURE(DirectBelowThreshold, stereo, true)->Arg(256);
+BENCHMARK_CAPTURE(Program32, loud, Level::kLoud)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(Program64, loud, Level::kLoud)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(Program64InPlace)->Arg(256);
+BENCHMARK_CAPTURE(Program32, quiet, Level::kQuiet)->Arg(256);
+BENCHMARK_CAPTURE(Program64, quiet, Level::kQuiet)->Arg(256);
+BENCHMARK_CAPTURE(Program32, silence, Level::kSilence)->Arg(256);
+BENCHMARK_CAPTURE(Program64, silence, Level::kSilence)->Arg(256);
+BENCHMARK(Instances64)->Arg(64);
 BENCHMARK_CAPTURE(PassThroughUnderMax4096, stereo, true)->Arg(256);
 BENCHMARK_CAPTURE(DirectUnderMax4096, default_stereo, true)->Arg(256);
 BENCHMARK_CAPTURE(Automation, direct, false)->Iterations(200000);

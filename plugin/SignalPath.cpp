@@ -16,6 +16,7 @@
 // differs from the per-sample reading only by rounding (far below 1e-12).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "plugin/vantor.h"
@@ -28,7 +29,26 @@ namespace {
 constexpr double kDbToLinear = 0.11512925464970228;  // ln(10) / 20
 constexpr double kFilterOffHz = 10.0;                // Detector HPF at its minimum: no filter
 
+// An envelope (never negative) below this many dB throughout a chunk needs
+// no exponential: exp of an argument under 1.2e-17 in magnitude rounds to
+// exactly 1.
+constexpr double kNegligibleDb = 1e-16;
+
 inline double DbToLinear(double db) { return std::exp(db * kDbToLinear); }
+
+// The gain reduction in dB as the gainReduction pass computes it for a frame
+// (ChunkKernels.h), from that frame's envelope and, for "All In", boost.
+inline double GainReductionDb(bool allIn, double ratio, double envelopeDb, double boost) {
+  const double r = allIn ? 12.0 + boost : ratio;
+  return -envelopeDb * (r - 1.0) / r;
+}
+
+// No sample of [a, a + n) is also one of [b, b + n).
+bool Apart(const double* a, const double* b, int n) {
+  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  const std::uintptr_t bytes = static_cast<std::uintptr_t>(n) * sizeof(double);
+  return x + bytes <= y || y + bytes <= x;
+}
 
 // A control's glide over a chunk, in which its target and coefficient c stay
 // put: after i + 1 one-pole steps it is target + (current - target) c^(i+1),
@@ -198,7 +218,7 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
   const double* sc0 = nullptr;
   const double* sc1 = nullptr;
   if (sidechainFromInputs) {
-    if (MaxNBuses(trellis::ERoute::kInput) > 1) {
+    if (mHasSidechainBus) {
       const int first = SidechainFirstChannel();
       const int maxIn = MaxNChannels(trellis::ERoute::kInput);
       const double* a =
@@ -259,9 +279,15 @@ void vantor::ProcessDSPBlock(double** inputs, double** outputs, int nFrames, boo
 
 void vantor::ProcessChunk(const DetectorSettings& s, int first, int n) {
   GlideControls(s, n);
-  MeasureLevelAboveThreshold(s, first, n);
-  FollowEnvelopes(s, n);
-  ComputeGain(s, n);
+  const bool belowThreshold = MeasureLevelAboveThreshold(s, first, n);
+  if (belowThreshold && mEnvelopeDb < kNegligibleDb) {
+    // Nothing the output depends on moves: only the meters are followed.
+    FollowQuietChunk(s, n);
+  } else {
+    if (belowThreshold) std::fill_n(mChunk.overDb, n, 0.0);
+    FollowEnvelopes(s, n);
+    ComputeGain(s, n);
+  }
   ApplyGain(s, first, n);
 }
 
@@ -317,8 +343,9 @@ const double* vantor::GlidePowers(double coefficient) {
 }
 
 // Input meter peak, the detector's peak d (through the high-pass when it is
-// on), and the level above the threshold T in dB (ChunkKernels.h).
-void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n) {
+// on), and the level above the threshold T in dB (ChunkKernels.h); true,
+// with overDb left unwritten, when the chunk is wholly below the threshold.
+bool vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n) {
   ChunkScratch& c = mChunk;
   const quillmere::chunk::Kernels& k = *mChunkKernels;
   const double* xL = s.mainL + first;
@@ -332,13 +359,12 @@ void vantor::MeasureLevelAboveThreshold(const DetectorSettings& s, int first, in
     k.rectify(xL, xR, dL, dR, c.inputPeak, c.level, n);
   }
   // A chunk wholly below the (settled) threshold needs no logarithm.
-  if (c.holdsConstants && !k.anyAtLeast(c.level, c.certainlyBelowThreshold, n)) {
-    std::fill_n(c.overDb, n, 0.0);
-    return;
-  }
-  k.logArgument(c.level, c.logLevel, n);
-  mVectorMath->log(c.logLevel, c.logLevel, n);
+  if (c.holdsConstants && !k.anyAtLeast(c.level, c.certainlyBelowThreshold, n)) return true;
+  // Silence (a level of 0) takes its logarithm as well: whatever that gives,
+  // levelAboveThreshold reads such a frame as below the threshold.
+  mVectorMath->log(c.level, c.logLevel, n);
   k.levelAboveThreshold(c.level, c.logLevel, c.thresholdDb, c.overDb, n);
+  return false;
 }
 
 // The detector high-pass, a direct-form-I biquad per channel, into level[]:
@@ -403,20 +429,38 @@ void vantor::FollowEnvelopes(const DetectorSettings& s, int n) {
   mMeterLevel = state.meterLevel;
 }
 
+// A chunk below the settled threshold with a negligible envelope: the
+// envelope and the boost only fall (ChunkKernels.h), the gain stays 1, and
+// the gain reduction in dB is needed for the last frame only.
+void vantor::FollowQuietChunk(const DetectorSettings& s, int n) {
+  ChunkScratch& c = mChunk;
+  quillmere::chunk::EnvelopeState state{mInputLevel, mEnvelopeDb, mBoost, mMeterLevel};
+  mChunkKernels->followQuietEnvelopes(s.envelopeCoefficients, state, c.inputPeak, n, c.meterInput,
+                                      c.pendingMeterFrames, mBlockPeaks, c.level, c.pendingOutputPeak);
+  c.pendingMeterFrames = 0;
+  mInputLevel = state.inputLevel;
+  mEnvelopeDb = state.envelopeDb;
+  mBoost = state.boost;
+  mMeterLevel = state.meterLevel;
+  std::fill_n(c.gainReductionLinear, n, 1.0);
+  mGainReductionDb = GainReductionDb(s.allIn, s.ratio, state.envelopeDb, state.boost);
+  mGainReductionLinear = 1.0;
+}
+
 // Gain reduction g = -envelope x (R - 1) / R in dB, R the ratio (12 + boost
-// for "All In"), and as a linear gain. An envelope (never negative) below
-// 1e-16 dB throughout needs no exponential: exp of an argument under 1.2e-17
-// in magnitude rounds to exactly 1.
+// for "All In"), and as a linear gain; a negligible envelope throughout
+// needs no exponential.
 void vantor::ComputeGain(const DetectorSettings& s, int n) {
   ChunkScratch& c = mChunk;
   const quillmere::chunk::Kernels& k = *mChunkKernels;
-  k.gainReduction(c.envelopeDb, s.allIn ? c.boost : nullptr, s.ratio, c.gainReductionDb, c.gainReductionLinear, n);
-  constexpr double kNegligibleDb = 1e-16;
+  // Only the last frame's reduction in dB is kept, so the pass writes only
+  // the exponents; the last one in dB is what the pass computes for it.
+  k.gainReduction(c.envelopeDb, s.allIn ? c.boost : nullptr, s.ratio, nullptr, c.gainReductionLinear, n);
   if (k.anyAtLeast(c.envelopeDb, kNegligibleDb, n))
     mVectorMath->exp(c.gainReductionLinear, c.gainReductionLinear, n);
   else
     std::fill_n(c.gainReductionLinear, n, 1.0);
-  mGainReductionDb = c.gainReductionDb[n - 1];
+  mGainReductionDb = GainReductionDb(s.allIn, s.ratio, c.envelopeDb[n - 1], c.boost[n - 1]);
   mGainReductionLinear = c.gainReductionLinear[n - 1];
 }
 
@@ -428,23 +472,28 @@ void vantor::ApplyGain(const DetectorSettings& s, int first, int n) {
   const quillmere::chunk::Kernels& k = *mChunkKernels;
   // The saturator is on wherever the Impetus glide is above 0.
   quillmere::chunk::MixSettings mix = s.mix;
-  mix.impetus = k.anyAbove(c.impetus, 0.0, n);
-  k.mix(mix, s.mainL + first, s.stereoIn ? s.mainR + first : nullptr, c.gainReductionLinear, c.makeupLinear,
-        c.dryShare, c.impetus, c.outL, s.stereoIn ? c.outR : nullptr, n);
-  std::copy_n(c.outL, n, s.outL + first);
-  if (s.stereoIn && s.outR) std::copy_n(c.outR, n, s.outR + first);
-
+  mix.impetus = c.holdsConstants ? c.constants.impetus > 0.0 : k.anyAbove(c.impetus, 0.0, n);
+  const double* xL = s.mainL + first;
+  const double* xR = s.stereoIn ? s.mainR + first : nullptr;
+  // The mix writes the host's outputs directly when they share no sample
+  // with its inputs (the detector's have been read by now), else scratch
+  // that is then copied over: a host may process in place.
+  double* outL = s.outL + first;
+  double* outR = s.stereoIn && s.outR ? s.outR + first : nullptr;
+  bool direct = Apart(outL, xL, n);
+  if (xR) direct = direct && Apart(outL, xR, n);
+  if (xR && outR) direct = direct && Apart(outR, xL, n) && Apart(outR, xR, n) && Apart(outR, outL, n);
+  double* mixL = direct ? outL : c.outL;
+  double* mixR = xR ? (direct && outR ? outR : c.outR) : nullptr;
   // What the lower meter follows: the louder output (a NaN reads as 0), or
   // the gain reduction without makeup; the level history takes the output's
   // peak from the same frames.
-  if (s.meterMode == 0) {
-    k.finitePeak(c.outL, s.stereoIn ? c.outR : c.outL, c.meterInput, n);
-    c.pendingOutputPeak = c.meterInput;
-  } else {
-    std::copy_n(c.gainReductionLinear, n, c.meterInput);
-    k.finitePeak(c.outL, s.stereoIn ? c.outR : c.outL, c.outputPeak, n);
-    c.pendingOutputPeak = c.outputPeak;
-  }
+  double* outputPeak = s.meterMode == 0 ? c.meterInput : c.outputPeak;
+  k.mix(mix, xL, xR, c.gainReductionLinear, c.makeupLinear, c.dryShare, c.impetus, mixL, mixR, outputPeak, n);
+  if (mixL != outL) std::copy_n(mixL, n, outL);
+  if (outR && mixR != outR) std::copy_n(mixR, n, outR);
+  if (s.meterMode != 0) std::copy_n(c.gainReductionLinear, n, c.meterInput);
+  c.pendingOutputPeak = outputPeak;
   c.pendingMeterFrames = n;
 }
 

@@ -44,6 +44,7 @@ double OnePoleCoefficient(double timeSeconds, double sampleRate) { return std::e
 vantor::vantor(const trellis::InstanceInfo& info) : trellis::Plugin(info, MakeConfig()) {
   quillmere::InitVantorParams(*this);
   quillmere::AddVantorRemoteControlPages(*this);
+  mHasSidechainBus = MaxNBuses(trellis::ERoute::kInput) > 1;
 
   mFilter.SetType(EFilterType::kHighPass);
   mFilter.SetFreq(10.0);

@@ -167,9 +167,10 @@ class vantor final : public trellis::Plugin,
   void ProcessChunk(const DetectorSettings& s, int first, int n);
   void GlideControls(const DetectorSettings& s, int n);
   const double* GlidePowers(double coefficient);
-  void MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n);
+  bool MeasureLevelAboveThreshold(const DetectorSettings& s, int first, int n);
   void FilterDetector(const DetectorSettings& s, int n);
   void FollowEnvelopes(const DetectorSettings& s, int n);
+  void FollowQuietChunk(const DetectorSettings& s, int n);
   void ComputeGain(const DetectorSettings& s, int n);
   void ApplyGain(const DetectorSettings& s, int first, int n);
   void CatchUpMeterLevel();
@@ -252,6 +253,8 @@ class vantor final : public trellis::Plugin,
   rbjfilter mFilter;
   Shared<double> mFilterFreqHz{10.0};
   int mSidechainFirstChannel = 2;
+  // Some configuration has a sidechain bus (fixed after construction).
+  bool mHasSidechainBus = false;
   // Set while the HiRes path runs the later chunks of a host block, which
   // already had the filter's glide step.
   bool mFilterStepTaken = false;
@@ -277,7 +280,6 @@ class vantor final : public trellis::Plugin,
     alignas(64) double overDb[kChunkFrames];      // level above the threshold in dB
     alignas(64) double envelopeDb[kChunkFrames];
     alignas(64) double boost[kChunkFrames];
-    alignas(64) double gainReductionDb[kChunkFrames];
     alignas(64) double gainReductionLinear[kChunkFrames];
     alignas(64) double outL[kChunkFrames];
     alignas(64) double outR[kChunkFrames];

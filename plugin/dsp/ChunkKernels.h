@@ -82,17 +82,29 @@ struct Kernels {
   void (*followEnvelopes)(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak,
                           const double* over, double* envelopeDb, double* boost, int n, const double* meterInput,
                           int meterFrames, PeakState* peaks, const double* level, const double* outputPeak) noexcept;
+  // followEnvelopes over a chunk whose `over` is 0 throughout (the detector
+  // below a settled threshold) and whose level envelope starts below 1e-16
+  // dB: the envelope and the boost then only fall, the gain stays exactly 1,
+  // and no frame's envelope or boost is needed, only the states at its end,
+  // which equal followEnvelopes's to the bit, as do the peaks (always
+  // raised). The meters, which are only shown, step two frames at a time
+  // and so may differ from followEnvelopes's by rounding.
+  void (*followQuietEnvelopes)(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, int n,
+                               const double* meterInput, int meterFrames, PeakState& peaks, const double* level,
+                               const double* outputPeak) noexcept;
   // gainReductionDb[i] = -envelopeDb[i] (R - 1) / R with R = ratio, or
   // 12 + boost[i] when boost is not null ("All In"); expArg[i] is it times
-  // ln(10) / 20, the exponent of the linear gain reduction.
+  // ln(10) / 20, the exponent of the linear gain reduction. Without
+  // gainReductionDb (null) only expArg is written.
   void (*gainReduction)(const double* envelopeDb, const double* boost, double ratio, double* gainReductionDb,
                         double* expArg, int n) noexcept;
   // y = x gainReduction makeup; with Impetus, y := k y (1 - |a y|) with y
   // held within +-limit first; out = y (1 - dry) + x dry. Right side only
-  // when xR and outR are not null.
+  // when xR and outR are not null. peak[i] is finitePeak of the outputs
+  // (outL alone without the right side), taken while they are at hand.
   void (*mix)(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
               const double* makeup, const double* dryShare, const double* impetus, double* outL, double* outR,
-              int n) noexcept;
+              double* peak, int n) noexcept;
   const char* name;  // "AVX-512", "AVX2" or "baseline"
 };
 

@@ -56,6 +56,15 @@ void FinitePeak(const double* a, const double* b, double* __restrict peak, int n
 
 void Rectify(const double* xL, const double* xR, const double* dL, const double* dR, double* __restrict inputPeak,
              double* __restrict level, int n) noexcept {
+  if (dL == xL && dR == xR) {
+    // The detector is the main input: each sample is read once.
+    for (int i = 0; i < n; ++i) {
+      const double l = xL[i], r = xR[i];
+      inputPeak[i] = FiniteOrZero(Max(Abs(r), Abs(l)));
+      level[i] = Max(Abs(FiniteOrZero(r)), Abs(FiniteOrZero(l)));
+    }
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     inputPeak[i] = FiniteOrZero(Max(Abs(xR[i]), Abs(xL[i])));
     level[i] = Max(Abs(FiniteOrZero(dR[i])), Abs(FiniteOrZero(dL[i])));
@@ -187,15 +196,109 @@ void FollowEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const 
                                nullptr, nullptr);
 }
 
+// The largest of start and x[0..n), four lanes at a time: the peaks are
+// never NaN, so the order of the comparisons does not change the result.
+inline double MaxOf(double start, const double* x, int n) noexcept {
+  Lanes4 m = {start, start, start, start};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Lanes4 v;
+    __builtin_memcpy(&v, x + i, sizeof v);
+    m = m < v ? v : m;
+  }
+  double result = Max(Max(m[0], m[1]), Max(m[2], m[3]));
+  for (; i < n; ++i) result = Max(result, x[i]);
+  return result;
+}
+
+// FollowEnvelopesWith with over[i] = 0: the envelope's target 0 is never
+// above it, so it takes the release step, which with a target of 0 is one
+// rounded product, and 0 - envelope is never more than 5 dB, so the boost
+// falls; both as there, to the bit, and nothing is stored per frame.
+//
+// The meters, whose values are only shown, take two frames per step where
+// each attacks at least as fast as it releases (attack keep <= release
+// keep, as every meter ballistics here does): the step is then the larger
+// of the attack and release candidates (their difference is (t - s)(kr - ka)),
+// and since both candidates grow with the state, two steps are the largest
+// of the four two-step candidates, each one multiply-add from the state.
+// The chain from one state to the next is then one multiply-add and two
+// maxima per two frames instead of per frame. The result differs from
+// stepping frame by frame only by rounding, a few units in the last place
+// of the level, which the meters' short memory keeps from adding up.
+void FollowQuietEnvelopes(const EnvelopeCoefficients& k, EnvelopeState& state, const double* inputPeak, int n,
+                          const double* meterInput, int meterFrames, PeakState& peaks, const double* level,
+                          const double* outputPeak) noexcept {
+  const EnvelopeCoefficients c = k;
+  // The envelope and the boost: products that stay 0 once they are.
+  const Pole<double> envelopeRelease = MakePole(c.release);
+  const double envelopeTake = 0.0 * envelopeRelease.take;
+  double envelope = state.envelopeDb;
+  double boost = state.boost;
+  if (envelope != 0.0)
+    for (int i = 0; i < n; ++i) envelope = MulAdd(envelope, envelopeRelease.keep, envelopeTake);
+  if (boost != 0.0)
+    for (int i = 0; i < n; ++i) boost = boost * c.boostFall;
+
+  const int both = n < meterFrames ? n : meterFrames;
+  double inputLevel = state.inputLevel;
+  double meterLevel = state.meterLevel;
+  int i = 0;
+  if (c.inAttack <= c.inRelease && c.meterAttack <= c.meterRelease) {
+    // Lanes: input meter, lower meter, two unused (stay 0).
+    const Lanes4 ka = {c.inAttack, c.meterAttack, 0.0, 0.0};
+    const Lanes4 kr = {c.inRelease, c.meterRelease, 0.0, 0.0};
+    const Lanes4 ta = Lanes4{} + 1.0 - ka, tr = Lanes4{} + 1.0 - kr;
+    const Lanes4 kaa = ka * ka, kar = ka * kr, krr = kr * kr;
+    auto larger = [](Lanes4 a, Lanes4 b) { return a < b ? b : a; };
+    Lanes4 levels = {inputLevel, meterLevel, 0.0, 0.0};
+    for (; i + 2 <= both; i += 2) {
+      const Lanes4 t0 = {inputPeak[i], meterInput[i], 0.0, 0.0};
+      const Lanes4 t1 = {inputPeak[i + 1], meterInput[i + 1], 0.0, 0.0};
+      const Lanes4 a0 = t0 * ta, r0 = t0 * tr, a1 = t1 * ta, r1 = t1 * tr;
+      // First step attack or release, then the second: k2 (k1 s + y1) + y2.
+      const Lanes4 aa = MulAdd(levels, kaa, MulAdd(ka, a0, a1));
+      const Lanes4 ar = MulAdd(levels, kar, MulAdd(kr, a0, r1));
+      const Lanes4 ra = MulAdd(levels, kar, MulAdd(ka, r0, a1));
+      const Lanes4 rr = MulAdd(levels, krr, MulAdd(kr, r0, r1));
+      levels = larger(larger(aa, ar), larger(ra, rr));
+    }
+    inputLevel = levels[0];
+    meterLevel = levels[1];
+  }
+  for (; i < both; ++i) {
+    inputLevel = FollowStep(inputLevel, inputPeak[i], MakePole(c.inAttack), MakePole(c.inRelease));
+    meterLevel = FollowStep(meterLevel, meterInput[i], MakePole(c.meterAttack), MakePole(c.meterRelease));
+  }
+  for (int j = i; j < n; ++j)
+    inputLevel = FollowStep(inputLevel, inputPeak[j], MakePole(c.inAttack), MakePole(c.inRelease));
+  for (int j = i; j < meterFrames; ++j)
+    meterLevel = FollowStep(meterLevel, meterInput[j], MakePole(c.meterAttack), MakePole(c.meterRelease));
+  state = EnvelopeState{inputLevel, envelope, boost, meterLevel};
+  peaks = PeakState{MaxOf(peaks.input, inputPeak, n), MaxOf(peaks.detector, level, n),
+                    MaxOf(peaks.output, outputPeak, meterFrames)};
+}
+
 void GainReduction(const double* envelopeDb, const double* boost, double ratio, double* __restrict gainReductionDb,
                    double* __restrict expArg, int n) noexcept {
   if (boost) {
+    if (!gainReductionDb) {
+      for (int i = 0; i < n; ++i) {
+        const double r = 12.0 + boost[i];
+        expArg[i] = (-envelopeDb[i] * (r - 1.0) / r) * kDbToLinear;
+      }
+      return;
+    }
     for (int i = 0; i < n; ++i) {
       const double r = 12.0 + boost[i];
       gainReductionDb[i] = -envelopeDb[i] * (r - 1.0) / r;
     }
   } else {
     const double r = ratio;
+    if (!gainReductionDb) {
+      for (int i = 0; i < n; ++i) expArg[i] = (-envelopeDb[i] * (r - 1.0) / r) * kDbToLinear;
+      return;
+    }
     for (int i = 0; i < n; ++i) gainReductionDb[i] = -envelopeDb[i] * (r - 1.0) / r;
   }
   for (int i = 0; i < n; ++i) expArg[i] = gainReductionDb[i] * kDbToLinear;
@@ -204,7 +307,7 @@ void GainReduction(const double* envelopeDb, const double* boost, double ratio, 
 template <bool kStereo, bool kImpetus>
 inline void MixWith(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction,
                     const double* makeup, const double* dryShare, const double* impetus, double* __restrict outL,
-                    double* __restrict outR, int n) noexcept {
+                    double* __restrict outR, double* __restrict peak, int n) noexcept {
   const double a = m.impetusAmount, k = m.impetusGain, limit = m.impetusLimit;
   auto saturate = [&](double y) {
     double held = y > limit ? limit : y;  // a NaN stays NaN
@@ -217,29 +320,34 @@ inline void MixWith(const MixSettings& m, const double* xL, const double* xR, co
     const double wet = 1.0 - dry;
     double yL = xL[i] * gain;
     if constexpr (kImpetus) yL = impetus[i] > 0.0 ? saturate(yL) : yL;
-    outL[i] = MulAdd(yL, wet, xL[i] * dry);
+    const double left = MulAdd(yL, wet, xL[i] * dry);
+    outL[i] = left;
     if constexpr (kStereo) {
       double yR = xR[i] * gain;
       if constexpr (kImpetus) yR = impetus[i] > 0.0 ? saturate(yR) : yR;
-      outR[i] = MulAdd(yR, wet, xR[i] * dry);
+      const double right = MulAdd(yR, wet, xR[i] * dry);
+      outR[i] = right;
+      peak[i] = FiniteOrZero(Max(Abs(right), Abs(left)));
+    } else {
+      peak[i] = FiniteOrZero(Max(Abs(left), Abs(left)));
     }
   }
 }
 
 void Mix(const MixSettings& m, const double* xL, const double* xR, const double* gainReduction, const double* makeup,
          const double* dryShare, const double* impetus, double* __restrict outL, double* __restrict outR,
-         int n) noexcept {
+         double* __restrict peak, int n) noexcept {
   const bool stereo = xR != nullptr && outR != nullptr;
   if (stereo && m.impetus)
-    MixWith<true, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+    MixWith<true, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, peak, n);
   else if (stereo)
-    MixWith<true, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+    MixWith<true, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, peak, n);
   else if (m.impetus)
-    MixWith<false, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+    MixWith<false, true>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, peak, n);
   else
-    MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, n);
+    MixWith<false, false>(m, xL, xR, gainReduction, makeup, dryShare, impetus, outL, outR, peak, n);
 }
 
 constexpr Kernels kKernels{&Rectify,      &RectifyForFilter, &FinitePeak,          &LouderMagnitude,
                            &AnyAtLeast,   &AnyAbove,         &LogArgument,         &LevelAboveThreshold,
-                           &FollowEnvelopes, &GainReduction, &Mix,                 kKernelsName};
+                           &FollowEnvelopes, &FollowQuietEnvelopes, &GainReduction, &Mix, kKernelsName};

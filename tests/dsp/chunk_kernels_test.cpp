@@ -59,7 +59,7 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
       SCOPED_TRACE(std::string(vector->name) + " n = " + std::to_string(n));
       const auto xL = Samples(n, 1), xR = Samples(n, 2), dL = Samples(n, 3), dR = Samples(n, 4);
       auto run = [&](const Kernels& k) {
-        std::vector<std::vector<double>> out(16, std::vector<double>(n));
+        std::vector<std::vector<double>> out(17, std::vector<double>(n));
         k.rectify(xL.data(), xR.data(), dL.data(), dR.data(), out[0].data(), out[1].data(), n);
         k.rectifyForFilter(xL.data(), xR.data(), dL.data(), dR.data(), out[2].data(), out[3].data(), out[4].data(),
                            n);
@@ -76,6 +76,14 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
                           n / 2, nullptr, nullptr, nullptr);
         out[11] = {state.inputLevel, state.envelopeDb, state.boost, state.meterLevel};
         k.gainReduction(out[9].data(), out[10].data(), 4.0, out[12].data(), out[13].data(), n);
+        // Without the dB array the pass writes the same exponents, with the
+        // boost and with the ratio.
+        for (const double* boost : {static_cast<const double*>(out[10].data()), static_cast<const double*>(nullptr)}) {
+          std::vector<double> db(n), withDb(n), alone(n);
+          k.gainReduction(out[9].data(), boost, 4.0, db.data(), withDb.data(), n);
+          k.gainReduction(out[9].data(), boost, 4.0, nullptr, alone.data(), n);
+          EXPECT_TRUE(alone == withDb) << k.name << (boost ? " All In" : " ratio");
+        }
         for (double& g : out[13]) g = std::exp(g);
         std::vector<double> dry(n), impetus(n), makeup(n, 1.4);
         for (int i = 0; i < n; ++i) {
@@ -84,13 +92,17 @@ TEST(ChunkKernels, VectorBuildsAgreeWithTheBaselineBuild) {
         }
         const MixSettings mix{true, 0.3, 1.0 / 0.7, 0.5 / 0.3};
         k.mix(mix, xL.data(), xR.data(), out[13].data(), makeup.data(), dry.data(), impetus.data(), out[14].data(),
-              out[15].data(), n);
+              out[15].data(), out[16].data(), n);
+        // The mix's peaks are finitePeak's of what it wrote.
+        std::vector<double> peak(n);
+        k.finitePeak(out[14].data(), out[15].data(), peak.data(), n);
+        EXPECT_TRUE(peak == out[16]) << k.name;
         return out;
       };
       const auto expected = run(base), actual = run(*vector);
       // Selections and magnitudes carry no rounding: equal to the bit.
       for (int k = 0; k < 8; ++k) EXPECT_TRUE(actual[k] == expected[k]) << "array " << k;
-      for (int k = 8; k < 16; ++k) ExpectClose(actual[k], expected[k], 1e-14, ("array " + std::to_string(k)).c_str());
+      for (int k = 8; k < 17; ++k) ExpectClose(actual[k], expected[k], 1e-14, ("array " + std::to_string(k)).c_str());
       // Only the last frame reaches the bound: the partial vector at the end counts.
       std::vector<double> levels(n, 0.25);
       levels[n - 1] = 0.5;
@@ -145,6 +157,62 @@ TEST(ChunkKernels, TheEnvelopeLoopRaisesTheBlocksPeaks) {
         EXPECT_EQ(plain.inputLevel, withPeaks.inputLevel);
         EXPECT_EQ(plain.envelopeDb, withPeaks.envelopeDb);
         EXPECT_EQ(plain.meterLevel, withPeaks.meterLevel);
+      }
+    }
+  }
+}
+
+// A quiet chunk (nothing over the threshold, the level envelope negligible)
+// skips the per-frame envelope and boost: in every build its envelope, boost
+// and peaks are those of the full envelope loop to the bit, and its meters
+// (two frames a step) stay within rounding of the full loop's over a long
+// run of chunks, whatever the meters follow, for any split between the chunk
+// and the lower meter's frames, with each meter ballistics the plug-in uses.
+TEST(ChunkKernels, TheQuietLoopEndsWhereTheFullOneDoes) {
+  std::vector<const Kernels*> builds = VectorKernels();
+  builds.insert(builds.begin(), &BaselineKernels());
+  // Input meter 10 / 100 ms at 48 kHz; lower meter 0.01 / 0.6 ms (output)
+  // or 0.01 / 0.01 ms (gain reduction).
+  const double meterReleases[] = {0.966, 0.125};
+  for (const Kernels* k : builds) {
+    for (double meterRelease : meterReleases) {
+      const EnvelopeCoefficients c{0.99792, 0.999792, 0.9, 0.9999, 0.1, 0.99996, 0.125, meterRelease};
+      for (int n : {0, 1, 5, 63, 64}) {
+        for (int meterFrames : {0, 3, 63, 64}) {
+          for (double envelopeDb : {0.0, 9e-17}) {
+            SCOPED_TRACE(std::string(k->name) + " n = " + std::to_string(n) + ", meter frames " +
+                         std::to_string(meterFrames) + ", envelope " + std::to_string(envelopeDb) +
+                         ", meter release " + std::to_string(meterRelease));
+            EnvelopeState full{0.3, envelopeDb, 2.5, 0.02}, quiet = full;
+            PeakState fullPeaks{0.01, 0.01, 0.01}, quietPeaks = fullPeaks;
+            std::vector<double> inputPeak(64), level(64), outputPeak(64), meterInput(64), over(64, 0.0);
+            std::vector<double> envelope(64), boost(64);
+            double worstMeter = 0.0;
+            for (int chunk = 0; chunk < 200; ++chunk) {
+              const auto x = Samples(64, 17 + chunk), y = Samples(64, 18 + chunk), z = Samples(64, 19 + chunk);
+              for (int i = 0; i < 64; ++i) {
+                // Quiet and loud stretches, so both meters attack and release.
+                const double scale = ((chunk * 64 + i) / 300) % 2 ? 1e-3 : 0.5;
+                inputPeak[i] = std::isfinite(x[i]) ? std::min(scale * std::fabs(x[i]), 1.0) : 0.0;
+                level[i] = std::isfinite(y[i]) ? scale * std::fabs(y[i]) : 0.0;
+                outputPeak[i] = std::isfinite(z[i]) ? std::min(scale * std::fabs(z[i]), 1.0) : 0.0;
+                meterInput[i] = i % 3 ? outputPeak[i] : 0.0;
+              }
+              k->followEnvelopes(c, full, inputPeak.data(), over.data(), envelope.data(), boost.data(), n,
+                                 meterInput.data(), meterFrames, &fullPeaks, level.data(), outputPeak.data());
+              k->followQuietEnvelopes(c, quiet, inputPeak.data(), n, meterInput.data(), meterFrames, quietPeaks,
+                                      level.data(), outputPeak.data());
+              ASSERT_EQ(quiet.envelopeDb, full.envelopeDb) << "chunk " << chunk;
+              ASSERT_EQ(quiet.boost, full.boost) << "chunk " << chunk;
+              ASSERT_EQ(quietPeaks.input, fullPeaks.input);
+              ASSERT_EQ(quietPeaks.detector, fullPeaks.detector);
+              ASSERT_EQ(quietPeaks.output, fullPeaks.output);
+              for (auto [a, b] : {std::pair{quiet.inputLevel, full.inputLevel}, {quiet.meterLevel, full.meterLevel}})
+                worstMeter = std::max(worstMeter, std::fabs(a - b) / std::max(b, 1e-20));
+            }
+            EXPECT_LT(worstMeter, 1e-13);
+          }
+        }
       }
     }
   }

@@ -505,5 +505,81 @@ TEST_F(ReferenceCompare, PluginMatchesThePerSampleModelEverywhere) {
   }
 }
 
+// Settled settings (threshold -20 dB, the shortest release) over loud
+// bursts, quiet stretches far under the threshold and silence, so the path
+// goes quiet once the envelope has fallen away and wakes up again; with
+// 64-bit buffers every other block is processed in place, the outputs being
+// the inputs. The output still follows the model within 1e-12.
+TEST_F(ReferenceCompare, QuietStretchesAndInPlaceBuffersMatchTheModel) {
+  constexpr double kRate = 48000.0;
+  constexpr int kFrames = int(2.4 * kRate);
+  const Layout layouts[] = {{"1-1", 0, {1}, 1}, {"2-2", 3, {2}, 2}, {"2.2-2", 5, {2, 2}, 2}};
+  // Loud, quiet (-46 dB peaks), silence, loud, quiet: 0.4 s each, 0.4 s more of silence.
+  auto sample = [&](int i, int channel) {
+    const int segment = i / int(0.4 * kRate);
+    const double noise = std::sin(0.37 * i + channel) * std::sin(0.011 * i * (channel + 1));
+    switch (segment) {
+      case 0: case 3: return 0.9 * noise;
+      case 1: case 4: return 0.005 * noise;
+      default: return 0.0;
+    }
+  };
+  for (const Layout& layout : layouts) {
+    for (clapHost::SampleSize size : {clapHost::SampleSize::Float64, clapHost::SampleSize::Float32}) {
+      const bool is32 = size == clapHost::SampleSize::Float32;
+      SCOPED_TRACE(std::string(layout.name) + (is32 ? ", 32-bit" : ", 64-bit"));
+      plugin.reset();
+      CreateInstance();
+      const auto* configs = plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+      ASSERT_TRUE(configs->select(plugin->clap(), layout.configIndex));
+      Activate(kRate, kMaxFrames);
+      ReferenceCompressor model(layout, kRate);
+      model.Activate();
+      const std::pair<int, double> settings[] = {{kThreshold, 40.0 / 60.0}, {kRelease, 0.0}, {kAttack, 0.0}};
+      clapHost::InputEvents events;
+      for (const auto& [id, value] : settings) {
+        events.paramValue(0, clap_id(id), value);
+        model.SetParam(id, value);
+      }
+
+      int totalInputs = 0;
+      for (uint32_t n : layout.inputPorts) totalInputs += int(n);
+      constexpr int kBlock = 256;
+      std::vector<double> program(size_t(totalInputs) * kBlock);
+      std::vector<double> expected[2] = {std::vector<double>(kBlock), std::vector<double>(kBlock)};
+      for (int start = 0, block = 0; start < kFrames; start += kBlock, ++block) {
+        clapHost::AudioBuffers buffers(layout.inputPorts, {layout.outputChannels}, kBlock, size);
+        std::vector<const double*> modelIn;
+        int channel = 0;
+        for (uint32_t port = 0; port < layout.inputPorts.size(); ++port)
+          for (uint32_t c = 0; c < layout.inputPorts[port]; ++c, ++channel) {
+            double* x = program.data() + channel * kBlock;
+            for (int i = 0; i < kBlock; ++i) {
+              x[i] = sample(start + i, channel);
+              if (is32) x[i] = double(float(x[i]));
+              buffers.setInput(port, c, uint32_t(i), x[i]);
+            }
+            modelIn.push_back(x);
+          }
+        // In place: the main input's channels are the outputs.
+        const bool inPlace = !is32 && block % 2 == 1;
+        if (inPlace) buffers.outputPort(0).data64 = buffers.inputPort(0).data64;
+        plugin->process(buffers, block == 0 ? &events : nullptr);
+        model.BeginBlock();
+        model.Process(modelIn, {expected[0].data(), expected[1].data()}, kBlock);
+        for (uint32_t c = 0; c < layout.outputChannels; ++c) {
+          const uint32_t from = std::min(c, layout.inputPorts[0] - 1);
+          for (int i = 0; i < kBlock; ++i) {
+            const double got = inPlace ? buffers.input64(0, from)[i] : buffers.output(0, c, uint32_t(i));
+            const double want = expected[c][i];
+            const double tolerance = 1e-12 + (is32 ? std::fabs(want) * 6e-8 : 0.0);
+            ASSERT_NEAR(got, want, tolerance) << "frame " << start + i << " channel " << c;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantorTest

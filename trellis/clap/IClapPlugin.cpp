@@ -30,6 +30,7 @@ IClapPlugin::IClapPlugin(const InstanceInfo& info, const Config& config)
   const int required = std::max(MaxNChannels(ERoute::kInput), MaxNChannels(ERoute::kOutput));
   mFloatChannelPtrs.assign(static_cast<size_t>(required), nullptr);
   mDoubleChannelPtrs.assign(static_cast<size_t>(required), nullptr);
+  mMainInputWidth = std::max(1, MaxNChannelsForBus(ERoute::kInput, 0));
   mModulation = std::make_unique<std::atomic<double>[]>(static_cast<size_t>(std::max(1, NParams())));
   for (int i = 0; i < NParams(); ++i) mModulation[static_cast<size_t>(i)].store(0.0);
 }
@@ -274,9 +275,8 @@ void IClapPlugin::ProcessChunk(const clap_process* p, uint32_t offset, uint32_t 
       AttachBuffers(route, 0, n, mFloatChannelPtrs.data(), static_cast<int>(nFrames));
   };
   gather(ERoute::kInput, p->audio_inputs, p->audio_inputs_count, maxIn);
-  const int mainWidth = std::max(1, MaxNChannelsForBus(ERoute::kInput, 0));
   mMainInputChannels = p->audio_inputs_count > 0
-                           ? std::min(static_cast<int>(p->audio_inputs[0].channel_count), mainWidth)
+                           ? std::min(static_cast<int>(p->audio_inputs[0].channel_count), mMainInputWidth)
                            : 0;
   gather(ERoute::kOutput, p->audio_outputs, p->audio_outputs_count, maxOut);
 

@@ -294,6 +294,9 @@ class IClapPlugin : public IApiBase, public IProcessor, public ClapPluginBase {
   std::vector<double*> mDoubleChannelPtrs;
   int mConfigIdx = 0;
   int mMainInputChannels = 0;
+  // The widest the main input bus gets (at least 1): fixed with the
+  // configurations, so not searched for again in every block.
+  int mMainInputWidth = 1;
   bool mHostSupportsTail = false;
   bool mTailChanged = false;
   int mSilentSamples = 0;
