@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the README's first command, scripts/install, as a new user would, with
-# HOME and the build folder in a scratch folder, then checks what it left:
+# Runs the README's first command, scripts/install, as a new user would, in a
+# copy of the checkout with HOME in a scratch folder, then checks what it left:
 # the module with its artwork in ~/.clap, the LV2 bundle in ~/.lv2 and the
 # VST3 bundle in ~/.vst3 when the build made them, vantor-render in ~/.local/bin (and the hint that it is not on
 # PATH) with a manual page man finds from there, the rendered demo, and an
@@ -10,17 +10,21 @@ set -euo pipefail
 root="$1" work="$2" checker="$3"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The compiler cache stays the user's, so this build is mostly cache hits.
+# The compiler cache stays the user's. The script runs in a fresh copy of the
+# checkout with its default folders (build/release, vantor-demo), as in a new
+# clone: paths relative to the copy's root are those of the build under test,
+# and scripts/install hashes them so, so its compiles are cache hits.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vantor-ccache}"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+unset CCACHE_BASEDIR VANTOR_BUILD_DIR VANTOR_DEMO_DIR
 rm -rf "$work"
-mkdir -p "$work/home"
+mkdir -p "$work/home" "$work/checkout"
+tar -C "$root" --exclude=./build --exclude=./.git --exclude=./vantor-demo -cf - . | tar -C "$work/checkout" -xf -
 export HOME="$work/home"
-export VANTOR_BUILD_DIR="$work/build"
-export VANTOR_DEMO_DIR="$work/demo"
+build="$work/checkout/build/release"
+demo="$work/checkout/vantor-demo"
 # ~/.local/bin is not on this PATH, so the script must say so.
 log="$work/install.log"
-if ! bash "$root/scripts/install" >"$log" 2>&1; then
+if ! bash "$work/checkout/scripts/install" >"$log" 2>&1; then
   cat "$log"
   fail "scripts/install failed"
 fi
@@ -34,13 +38,13 @@ done
 # opens once ~/.local/bin is on it.
 [ "$(env -u MANPATH PATH="$HOME/.local/bin:$PATH" man -w vantor-render 2>/dev/null)" = "$HOME/.local/share/man/man1/vantor-render.1" ] ||
   fail "man does not find vantor-render's page from ~/.local/bin"
-bundle="$VANTOR_BUILD_DIR/lv2/Vantor.lv2"
+bundle="$build/lv2/Vantor.lv2"
 if [ -d "$bundle" ]; then
   diff -r "$bundle" "$HOME/.lv2/Vantor.lv2" || fail "~/.lv2/Vantor.lv2 differs from the bundle the build made"
 else
   [ ! -e "$HOME/.lv2" ] || fail "~/.lv2 was made though the build made no LV2 bundle"
 fi
-vst3_bundle="$VANTOR_BUILD_DIR/vst3/Vantor.vst3"
+vst3_bundle="$build/vst3/Vantor.vst3"
 if [ -d "$vst3_bundle" ]; then
   diff -r "$vst3_bundle" "$HOME/.vst3/Vantor.vst3" || fail "~/.vst3/Vantor.vst3 differs from the bundle the build made"
 else
@@ -48,7 +52,7 @@ else
 fi
 grep -q "not on your PATH" "$log" || { cat "$log"; fail "no hint that ~/.local/bin is not on PATH"; }
 for f in demo-input.wav demo-output.wav demo-plot.png; do
-  [ -s "$VANTOR_DEMO_DIR/$f" ] || fail "the demo did not write $f"
+  [ -s "$demo/$f" ] || fail "the demo did not write $f"
 done
 # The installed tool finds the installed plug-in by itself.
 "$HOME/.local/bin/vantor-render" --list-presets | grep -q "BussComp Los Angeles" ||

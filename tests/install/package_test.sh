@@ -14,22 +14,27 @@ set -euo pipefail
 root="$1" work="$2" checker="$3" version="$4"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# In a fresh copy of the checkout with the script's default build folder
+# (build/package), the compiles hash as the build under test's do, relative
+# to the copy's root, and are cache hits.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vantor-ccache}"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+unset VANTOR_BUILD_DIR
 rm -rf "$work"
-mkdir -p "$work"
-export VANTOR_BUILD_DIR="$work/build"
+mkdir -p "$work/checkout"
+tar -C "$root" --exclude=./build --exclude=./.git --exclude=./vantor-demo -cf - . | tar -C "$work/checkout" -xf -
+export CCACHE_BASEDIR="$work/checkout"
+build="$work/checkout/build/package"
 log="$work/package.log"
-if ! bash "$root/scripts/package" >"$log" 2>&1; then
+if ! bash "$work/checkout/scripts/package" >"$log" 2>&1; then
   cat "$log"
   fail "scripts/package failed"
 fi
-deb="$work/build/packages/vantor_${version}_amd64.deb"
-tarball="$work/build/packages/vantor-${version}.tar.gz"
+deb="$build/packages/vantor_${version}_amd64.deb"
+tarball="$build/packages/vantor-${version}.tar.gz"
 [ -f "$deb" ] || fail "no $deb"
 [ -f "$tarball" ] || fail "no $tarball"
-lv2_built="$work/build/lv2/Vantor.lv2"
-vst3_built="$work/build/vst3/Vantor.vst3"
+lv2_built="$build/lv2/Vantor.lv2"
+vst3_built="$build/vst3/Vantor.vst3"
 system_font=/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf
 
 # --- the .deb as Debian judges it: no error, no warning
@@ -166,7 +171,7 @@ if [ -d "$vst3_built" ]; then
 fi
 
 # --- cmake --install --prefix: the tarball's layout again
-cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/prefix-files"
 diff "$work/prefix-files" <(grep -vx INSTALL "$work/tar-files") || fail "cmake --install lays out other files than the tarball"
 
