@@ -388,7 +388,17 @@ std::vector<double> MakeProgram(int frames, double rate, uint32_t voice) {
   return x;
 }
 
-class ReferenceCompare : public VantorTest {};
+class ReferenceCompare : public VantorTest {
+ protected:
+  // A fresh instance in the layout's port configuration, activated.
+  void StartInLayout(const Layout& layout, double rate) {
+    plugin.reset();
+    CreateInstance();
+    const auto* configs = plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    ASSERT_TRUE(configs->select(plugin->clap(), layout.configIndex));
+    Activate(rate, kMaxFrames);
+  }
+};
 
 TEST_F(ReferenceCompare, PluginMatchesThePerSampleModelEverywhere) {
   constexpr double kRate = 48000.0;
@@ -405,11 +415,7 @@ TEST_F(ReferenceCompare, PluginMatchesThePerSampleModelEverywhere) {
     for (clapHost::SampleSize size : {clapHost::SampleSize::Float64, clapHost::SampleSize::Float32}) {
       const bool is32 = size == clapHost::SampleSize::Float32;
       SCOPED_TRACE(std::string(layout.name) + (is32 ? ", 32-bit" : ", 64-bit"));
-      plugin.reset();
-      CreateInstance();
-      const auto* configs = plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
-      ASSERT_TRUE(configs->select(plugin->clap(), layout.configIndex));
-      Activate(kRate, kMaxFrames);
+      ASSERT_NO_FATAL_FAILURE(StartInLayout(layout, kRate));
       ReferenceCompressor model(layout, kRate);
       model.Activate();
 
@@ -528,11 +534,7 @@ TEST_F(ReferenceCompare, QuietStretchesAndInPlaceBuffersMatchTheModel) {
     for (clapHost::SampleSize size : {clapHost::SampleSize::Float64, clapHost::SampleSize::Float32}) {
       const bool is32 = size == clapHost::SampleSize::Float32;
       SCOPED_TRACE(std::string(layout.name) + (is32 ? ", 32-bit" : ", 64-bit"));
-      plugin.reset();
-      CreateInstance();
-      const auto* configs = plugin->extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
-      ASSERT_TRUE(configs->select(plugin->clap(), layout.configIndex));
-      Activate(kRate, kMaxFrames);
+      ASSERT_NO_FATAL_FAILURE(StartInLayout(layout, kRate));
       ReferenceCompressor model(layout, kRate);
       model.Activate();
       const std::pair<int, double> settings[] = {{kThreshold, 40.0 / 60.0}, {kRelease, 0.0}, {kAttack, 0.0}};
