@@ -422,9 +422,22 @@ TEST_F(ArdourSession, ExportMatchesTheClapRender) {
 // reopened session exports the same samples.
 TEST_F(ArdourSession, ReopenedProjectRestoresValuesAndSound) {
   if (!SessionsRan()) return;
-  const auto before = ParamLines(runs_->front().output);
-  const auto after = ParamLines(runs_->back().output);
+  auto before = ParamLines(runs_->front().output);
+  auto after = ParamLines(runs_->back().output);
   ASSERT_EQ(before.size(), 24u);
+  ASSERT_EQ(after.size(), 24u);
+  // The stereo track's Threshold plays its automation, so it reads the
+  // automation's value wherever Ardour's playhead is at that moment: at the
+  // export's end when the project was made, and on reopening either there
+  // or at the start, as Ardour may not yet have gone back to the saved
+  // position. The reopened export below checks the automation itself.
+  const std::string automatedThreshold = "PARAM stereo 0 ";
+  ASSERT_EQ(after.front().rfind(automatedThreshold, 0), 0u);
+  const double reopenedThreshold = std::stod(after.front().substr(automatedThreshold.size()));
+  EXPECT_GE(reopenedThreshold, -40.0 - 1e-3) << after.front();
+  EXPECT_LE(reopenedThreshold, -10.0 + 1e-3) << after.front();
+  before.erase(before.begin());
+  after.erase(after.begin());
   EXPECT_EQ(before, after);
   for (const auto& s : kSettings) {
     const std::string expected = "PARAM mono " + std::to_string(ControlOf(s.index)) + " ";
